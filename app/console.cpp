@@ -1,0 +1,224 @@
+#include "console.h"
+
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "contact_list.h"
+#include "person.h"
+
+namespace {
+
+constexpr std::int32_t EXIT_CHOICE = 8;
+
+void writeMenu() {
+    std::cout << "Please make a choice:\n"
+                 "1 - Add a record\n"
+                 "2 - Add/Modify first name\n"
+                 "3 - Add/Modify last name\n"
+                 "4 - Add/Modify phone number\n"
+                 "5 - Add/Modify email address\n"
+                 "6 - Add/Modify birth date\n"
+                 "7 - Print records\n"
+                 "8 - Exit\n"
+                 "Choice: ";
+}
+
+// A failed number read counts as choice 0, the one that is never a menu entry.
+std::int32_t readChoice() {
+    std::int32_t choice = 0;
+    if (!(std::cin >> choice)) {
+        return 0;
+    }
+    return choice;
+}
+
+// True once a read has failed because standard input is exhausted.
+bool inputEnded() { return std::cin.fail() && std::cin.eof(); }
+
+// After a failed read (a word or an out-of-range number where a number was expected),
+// clears the error and drops the rest of that line, so the next read starts afresh.
+void recoverInput() {
+    if (!std::cin.fail()) {
+        return;
+    }
+    std::cin.clear();
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
+
+// Writes the prompt and reads one whitespace-delimited token; false at the end of input.
+bool askToken(const char* prompt, std::string& token) {
+    std::cout << prompt;
+    return static_cast<bool>(std::cin >> token);
+}
+
+const char* modifyPrompt(Field field) {
+    switch (field) {
+        case Field::FirstName:
+            return "Please enter the new first name: ";
+        case Field::LastName:
+            return "Please enter the new last name: ";
+        case Field::PhoneNumber:
+            return "Please enter the new phone number: ";
+        case Field::EmailAddress:
+            return "Please enter the new email address: ";
+        case Field::BirthDate:
+            return "Please enter the new birth date (mm/dd/yyyy): ";
+    }
+    return "";
+}
+
+void setField(Person& person, Field field, const std::string& value) {
+    switch (field) {
+        case Field::FirstName:
+            person.setFirstName(value);
+            return;
+        case Field::LastName:
+            person.setLastName(value);
+            return;
+        case Field::PhoneNumber:
+            person.setPhoneNumber(value);
+            return;
+        case Field::EmailAddress:
+            person.setEmailAddress(value);
+            return;
+        case Field::BirthDate:
+            person.setBirthDate(value);
+            return;
+    }
+}
+
+void performChoice(ContactList& list, std::int32_t choice) {
+    switch (choice) {
+        case 1:
+            addContact(list);
+            return;
+        case 2:
+            modifyField(list, Field::FirstName);
+            return;
+        case 3:
+            modifyField(list, Field::LastName);
+            return;
+        case 4:
+            modifyField(list, Field::PhoneNumber);
+            return;
+        case 5:
+            modifyField(list, Field::EmailAddress);
+            return;
+        case 6:
+            modifyField(list, Field::BirthDate);
+            return;
+        case 7:
+            std::cout << "Printing the contacts\n";
+            printContacts(list);
+            return;
+        default:
+            std::cout << "I am sorry but I do not understand your choice. Please try again.\n";
+            return;
+    }
+}
+
+}  // namespace
+
+void addContact(ContactList& list) {
+    std::cout << "Adding a new contact\n";
+    std::string input;
+    auto person = std::make_unique<Person>();
+    if (!askToken("Enter the contact's first name (--- to leave blank): ", input)) {
+        return;
+    }
+    person->setFirstName(input);
+    if (!askToken("Enter the contact's last name (--- to leave blank): ", input)) {
+        return;
+    }
+    person->setLastName(input);
+    if (!askToken("Enter the contact's email address (--- to leave blank): ", input)) {
+        return;
+    }
+    person->setEmailAddress(input);
+    if (!askToken("Enter the contact's phone number (--- to leave blank): ", input)) {
+        return;
+    }
+    person->setPhoneNumber(input);
+    if (!askToken("Enter the contact's birth date (--- to leave blank): ", input)) {
+        return;
+    }
+    person->setBirthDate(input);
+    list.append(person.release());
+}
+
+void printContacts(const ContactList& list) {
+    std::cout << "\n- List of contacts -----\n\n";
+    for (const Person* person : list) {
+        printContact(*person);
+    }
+}
+
+void printContact(const Person& person) {
+    std::cout << person.getFirstName() << ' ' << person.getLastName() << " ("
+              << person.getBirthDate() << ")\n"
+              << person.getPhoneNumber() << '\n'
+              << person.getEmailAddress() << "\n\n";
+}
+
+std::int32_t chooseContact(const ContactList& list) {
+    std::cout << "Please choose the number of the contact you wish to modify\n";
+    std::int32_t index = 0;
+    for (const Person* person : list) {
+        std::cout << index << ") " << person->getFirstName() << ' ' << person->getLastName()
+                  << ' ' << person->getEmailAddress() << ' ' << person->getPhoneNumber() << ' '
+                  << person->getBirthDate() << '\n';
+        ++index;
+    }
+    std::int32_t selection = NO_SELECTION;
+    if (!(std::cin >> selection)) {
+        return NO_SELECTION;
+    }
+    if (selection < 0 || selection >= list.getCount()) {
+        return NO_SELECTION;
+    }
+    return selection;
+}
+
+void modifyField(const ContactList& list, Field field) {
+    const std::int32_t index = chooseContact(list);
+    if (index == NO_SELECTION) {
+        return;
+    }
+    Person* person = list.get(index);
+    std::string input;
+    if (!askToken(modifyPrompt(field), input)) {
+        return;
+    }
+    setField(*person, field, input);
+}
+
+void runMenu(ContactList& list) {
+    for (;;) {
+        writeMenu();
+        const std::int32_t choice = readChoice();
+        if (inputEnded()) {
+            break;
+        }
+        if (choice == EXIT_CHOICE) {
+            std::cout << "The program will now terminate, good-bye!\n";
+            return;
+        }
+        performChoice(list, choice);
+        if (inputEnded()) {
+            break;
+        }
+        recoverInput();
+    }
+    // Input ran out: end the last prompt's line so a shell prompt starts on a fresh one.
+    std::cout << '\n';
+}
+
+void releaseContacts(ContactList& list) {
+    // Removing the first record each time keeps this linear.
+    while (list.getCount() > 0) {
+        delete list.get(0);
+        list.removeAt(0);
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+class ContactList;
+class Person;
+
+// The fields a menu choice can add or modify.
+enum class Field { FirstName, LastName, PhoneNumber, EmailAddress, BirthDate };
+
+// Asks for the five fields of a new record and appends it. Input that ends part-way
+// appends nothing.
+void addContact(ContactList& list);
+
+// Writes the heading and every record, in order, in one pass.
+void printContacts(const ContactList& list);
+
+// Writes one record as four lines: names and birth date, phone, email, an empty line.
+void printContact(const Person& person);
+
+// Lists the records numbered from 0 and reads one number; returns it when it names a record,
+// otherwise NO_SELECTION.
+[[nodiscard]] std::int32_t chooseContact(const ContactList& list);
+
+// Has the user pick a record and type a new value for one field; the record's setter
+// decides whether to ask before replacing.
+void modifyField(const ContactList& list, Field field);
+
+// Shows the menu and acts on each choice until choice 8 or the end of standard input.
+void runMenu(ContactList& list);
+
+// Frees every record and empties the list; for the end of the run only.
+void releaseContacts(ContactList& list);

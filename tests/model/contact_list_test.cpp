@@ -1,0 +1,141 @@
+#include "contact_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+#include "person.h"
+
+namespace {
+
+// Checks the list against the records it should hold, in order, through every way of
+// reading it: the count, get at each position and just outside, and both directions.
+void expectHolds(const ContactList& list, const std::vector<Person*>& expected) {
+    ASSERT_EQ(list.getCount(), static_cast<std::int32_t>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(list.get(static_cast<std::int32_t>(i)), expected[i]) << "get(" << i << ")";
+    }
+    EXPECT_EQ(list.get(-1), nullptr);
+    EXPECT_EQ(list.get(list.getCount()), nullptr);
+
+    const std::vector<Person*> forward(list.begin(), list.end());
+    EXPECT_EQ(forward, expected);
+    std::vector<Person*> backward;
+    for (auto it = list.end(); it != list.begin();) {
+        backward.push_back(*--it);
+    }
+    EXPECT_EQ(backward, std::vector<Person*>(expected.rbegin(), expected.rend()));
+}
+
+// A list and the plain vector it should match, filled with n distinct records.
+class ContactListModel {
+public:
+    explicit ContactListModel(int n) {
+        for (int i = 0; i < n; ++i) {
+            Person* person = make();
+            list.append(person);
+            expected.push_back(person);
+        }
+    }
+    Person* make() { return &records.emplace_back(); }
+
+    std::deque<Person> records;
+    ContactList list;
+    std::vector<Person*> expected;
+};
+
+TEST(ContactList, NewListIsEmpty) {
+    const ContactList list;
+    expectHolds(list, {});
+    EXPECT_EQ(list.get(0), nullptr);
+    EXPECT_TRUE(list.begin() == list.end());
+}
+
+TEST(ContactList, AppendKeepsOrder) {
+    ContactListModel model(0);
+    for (int i = 0; i < 4; ++i) {
+        Person* person = model.make();
+        model.list.append(person);
+        model.expected.push_back(person);
+        expectHolds(model.list, model.expected);
+    }
+}
+
+// Every position from -1 to count on lists of 0 to 4 records: first, middle and last
+// are accepted, -1 and count are refused and change nothing.
+TEST(ContactList, InsertAtEveryPosition) {
+    for (int size = 0; size <= 4; ++size) {
+        for (int position = -1; position <= size; ++position) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", position " << position);
+            ContactListModel model(size);
+            Person* person = model.make();
+            model.list.insertAt(position, person);
+            if (position >= 0 && position < size) {
+                model.expected.insert(model.expected.begin() + position, person);
+            }
+            expectHolds(model.list, model.expected);
+        }
+    }
+}
+
+TEST(ContactList, RemoveAtEveryPosition) {
+    for (int size = 0; size <= 4; ++size) {
+        for (int position = -1; position <= size; ++position) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", position " << position);
+            ContactListModel model(size);
+            model.list.removeAt(position);
+            if (position >= 0 && position < size) {
+                model.expected.erase(model.expected.begin() + position);
+            }
+            expectHolds(model.list, model.expected);
+        }
+    }
+}
+
+TEST(ContactList, MixedOperationsStayConsistent) {
+    ContactListModel model(3);
+    model.list.removeAt(0);
+    model.expected.erase(model.expected.begin());
+    Person* first = model.make();
+    model.list.insertAt(0, first);
+    model.expected.insert(model.expected.begin(), first);
+    model.list.removeAt(2);
+    model.expected.pop_back();
+    Person* last = model.make();
+    model.list.append(last);
+    model.expected.push_back(last);
+    expectHolds(model.list, model.expected);
+    while (model.list.getCount() > 0) {
+        model.list.removeAt(model.list.getCount() - 1);
+        model.expected.pop_back();
+        expectHolds(model.list, model.expected);
+    }
+    Person* again = model.make();
+    model.list.append(again);
+    expectHolds(model.list, {again});
+}
+
+TEST(ContactList, RemovedRecordStaysUsable) {
+    ContactList list;
+    Person person;
+    list.append(&person);
+    list.removeAt(0);
+    expectHolds(list, {});
+    person.setLastName("Lovelace");
+    EXPECT_EQ(person.getLastName(), "Lovelace");
+}
+
+TEST(ContactList, DestroysAMillionNodesWithoutRecursion) {
+    Person person;
+    auto list = std::make_unique<ContactList>();
+    for (int i = 0; i < 1'000'000; ++i) {
+        list->append(&person);
+    }
+    EXPECT_EQ(list->getCount(), 1'000'000);
+    list.reset();
+}
+
+}  // namespace
