@@ -1,0 +1,236 @@
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "contact_book.h"
+
+namespace {
+
+const std::string MENU =
+    "Please make a choice:\n1 - Add a record\n2 - Add/Modify first name\n"
+    "3 - Add/Modify last name\n4 - Add/Modify phone number\n5 - Add/Modify email address\n"
+    "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
+const std::string ADD_PROMPTS[] = {
+    "Enter the contact's first name (--- to leave blank): ",
+    "Enter the contact's last name (--- to leave blank): ",
+    "Enter the contact's email address (--- to leave blank): ",
+    "Enter the contact's phone number (--- to leave blank): ",
+    "Enter the contact's birth date (--- to leave blank): ",
+};
+
+TEST(PrintContact, WritesNamesAndBirthDateThenPhoneThenEmail) {
+    ContactBook book;
+    const Person& person = book.add("A", "B", "C", "D", "E");
+    const ConsoleCapture console;
+    printContact(person);
+    EXPECT_EQ(console.written(), "A B (E)\nD\nC\n\n");
+}
+
+TEST(PrintContacts, WritesHeadingThenRecordsInOrder) {
+    ContactBook book;
+    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "12/10/1815");
+    book.add("---", "---", "---", "---", "---");
+    const ConsoleCapture console;
+    printContacts(book.list);
+    EXPECT_EQ(console.written(),
+              "\n- List of contacts -----\n\n"
+              "Ada Lovelace (12/10/1815)\n555-0100\nada@example.org\n\n"
+              "--- --- (---)\n---\n---\n\n");
+}
+
+TEST(ChooseContact, AcceptsOnlyANumberThatNamesARecord) {
+    struct Case {
+        const char* typed;
+        std::int32_t selected;
+        const char* unread;
+    };
+    const std::vector<Case> cases = {
+        {"0\n", 0, "\n"},           {"1\n", 1, "\n"},
+        {"2\n", NO_SELECTION, "\n"}, {"-1\n", NO_SELECTION, "\n"},
+        {"1x\n", 1, "x\n"},          {"+1\n", 1, "\n"},
+        {"one\n", NO_SELECTION, "one\n"},
+        {"4294967297\n", NO_SELECTION, "\n"},
+        {"", NO_SELECTION, ""},
+    };
+    ContactBook book;
+    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "12/10/1815");
+    book.add("Alan", "Turing", "alan@example.org", "555-0199", "06/23/1912");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed);
+        const ConsoleCapture console(test.typed);
+        EXPECT_EQ(chooseContact(book.list), test.selected);
+        EXPECT_EQ(console.written(),
+                  "Please choose the number of the contact you wish to modify\n"
+                  "0) Ada Lovelace ada@example.org 555-0100 12/10/1815\n"
+                  "1) Alan Turing alan@example.org 555-0199 06/23/1912\n");
+        EXPECT_EQ(console.unread(), test.unread);
+    }
+}
+
+TEST(ChooseContact, RefusesEveryNumberOnAnEmptyList) {
+    const ContactBook book;
+    const ConsoleCapture console("0\n");
+    EXPECT_EQ(chooseContact(book.list), NO_SELECTION);
+    EXPECT_EQ(console.written(), "Please choose the number of the contact you wish to modify\n");
+}
+
+TEST(AddContact, StoresTheFiveAnswersInDialogueOrder) {
+    ContactBook book;
+    const ConsoleCapture console("Ada Lovelace\nada@example.org 555-0100\n12/10/1815\n");
+    addContact(book.list);
+    ASSERT_EQ(book.list.getCount(), 1);
+    EXPECT_EQ(fieldsOf(*book.list.get(0)), "Ada|Lovelace|ada@example.org|555-0100|12/10/1815");
+    std::string expected = "Adding a new contact\n";
+    for (const std::string& prompt : ADD_PROMPTS) {
+        expected += prompt;
+    }
+    EXPECT_EQ(console.written(), expected);
+}
+
+TEST(AddContact, InputEndingAtAnyPromptAppendsNothing) {
+    const std::string answers[] = {"a\n", "b\n", "c\n", "d\n"};
+    for (std::size_t given = 0; given < 5; ++given) {
+        SCOPED_TRACE(testing::Message() << given << " answers given");
+        std::string typed;
+        std::string expected = "Adding a new contact\n";
+        for (std::size_t i = 0; i < given; ++i) {
+            typed += answers[i];
+        }
+        for (std::size_t i = 0; i <= given; ++i) {
+            expected += ADD_PROMPTS[i];
+        }
+        ContactBook book;
+        const ConsoleCapture console(typed);
+        addContact(book.list);
+        EXPECT_EQ(book.list.getCount(), 0);
+        EXPECT_EQ(console.written(), expected);
+    }
+}
+
+TEST(ModifyField, InputEndingBeforeTheValueCallsNoSetter) {
+    ContactBook book;
+    const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    const ConsoleCapture console("0\n");
+    modifyField(book.list, Field::LastName);
+    EXPECT_EQ(fieldsOf(person), "Ada|Lovelace|ada@example.org|555-0100|1815");
+    EXPECT_EQ(console.written(),
+              "Please choose the number of the contact you wish to modify\n"
+              "0) Ada Lovelace ada@example.org 555-0100 1815\n"
+              "Please enter the new last name: ");
+}
+
+TEST(ModifyField, EachFieldHasItsPromptAndSetter) {
+    struct Case {
+        Field field;
+        const char* prompt;
+        const char* fields;
+    };
+    const std::vector<Case> cases = {
+        {Field::FirstName, "Please enter the new first name: ", "new|---|---|---|---"},
+        {Field::LastName, "Please enter the new last name: ", "---|new|---|---|---"},
+        {Field::PhoneNumber, "Please enter the new phone number: ", "---|---|---|new|---"},
+        {Field::EmailAddress, "Please enter the new email address: ", "---|---|new|---|---"},
+        {Field::BirthDate, "Please enter the new birth date (mm/dd/yyyy): ", "---|---|---|---|new"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.prompt);
+        ContactBook book;
+        const Person& person = book.add("---", "---", "---", "---", "---");
+        const ConsoleCapture console("0\nnew\n");
+        modifyField(book.list, test.field);
+        EXPECT_EQ(fieldsOf(person), test.fields);
+        EXPECT_EQ(console.written(),
+                  std::string("Please choose the number of the contact you wish to modify\n"
+                              "0) --- --- --- --- ---\n") +
+                      test.prompt);
+    }
+}
+
+// Wherever standard input ends, the loop stops after one line end, and nothing is
+// half-done: no record from a cut-short dialogue, no change from a cut-short modify.
+TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* outputEnd;
+        std::int32_t records;
+        const char* lastName;
+    };
+    const std::vector<Case> cases = {
+        {"menu", "", "Choice: \n", 1, "Lovelace"},
+        {"menu after a word", "what\n", "Choice: \n", 1, "Lovelace"},
+        {"first add prompt", "1\n", "(--- to leave blank): \n", 1, "Lovelace"},
+        {"last add prompt", "1\na b c d\n", "birth date (--- to leave blank): \n", 1, "Lovelace"},
+        {"selection", "3\n", "1815\n\n", 1, "Lovelace"},
+        {"new value", "3\n0\n", "new last name: \n", 1, "Lovelace"},
+        {"confirmation", "3\n0\nByron\n", "Keeping the original last name\n\n", 1, "Lovelace"},
+        {"after a full add", "1\na b c d e", "Choice: \n", 2, "Lovelace"},
+        {"after a confirmed change", "3\n0\nByron\n1", "Choice: \n", 1, "Byron"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ContactBook book;
+        const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+        const ConsoleCapture console(test.typed);
+        runMenu(book.list);
+        const std::string written = console.written();
+        const std::string end = test.outputEnd;
+        ASSERT_GE(written.size(), end.size());
+        EXPECT_EQ(written.substr(written.size() - end.size()), end);
+        EXPECT_EQ(book.list.getCount(), test.records);
+        EXPECT_EQ(person.getLastName(), test.lastName);
+    }
+}
+
+TEST(RunMenu, ChoiceEightSaysGoodByeAndReadsNoFurther) {
+    ContactBook book;
+    const ConsoleCapture console("8\n1\n");
+    runMenu(book.list);
+    EXPECT_EQ(console.written(), MENU + "The program will now terminate, good-bye!\n");
+    EXPECT_EQ(console.unread(), "\n1\n");
+}
+
+TEST(RunMenu, FailedNumberReadsDropTheRestOfTheLine) {
+    ContactBook book;
+    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    // A word at the menu, the selection and the confirmation: the 7 after each is dropped.
+    const ConsoleCapture console("x 7\n3\nx 7\n3\n0\nByron\nx 7\n8\n");
+    runMenu(book.list);
+    EXPECT_EQ(console.written().find("Printing"), std::string::npos);
+    EXPECT_EQ(book.list.get(0)->getLastName(), "Lovelace");
+}
+
+// Counts how often the output is flushed.
+class FlushCounter : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(RunMenu, OutputIsFlushedOnlyBeforeReadingNotPerLine) {
+    ContactBook book;
+    for (int i = 0; i < 1000; ++i) {
+        book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    }
+    const ConsoleCapture console("7\n2\n-1\n8\n");
+    FlushCounter counter;
+    std::streambuf* captured = std::cout.rdbuf(&counter);
+    runMenu(book.list);
+    std::cout.rdbuf(captured);
+    // Four reads, each of which flushes the tied output first; nothing else flushes.
+    EXPECT_LE(counter.flushes, 4);
+    EXPECT_GT(counter.str().size(), 1000U * 30U);
+}
+
+}  // namespace

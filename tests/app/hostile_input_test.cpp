@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "console.h"
+#include "console_capture.h"
+#include "contact_book.h"
+#include "loader.h"
+#include "temp_directory.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(HostileInput, MegabyteTokenAtAPromptIsKeptWhole) {
+    const std::string huge(1 << 20, 'x');
+    ContactBook book;
+    const ConsoleCapture console("1\n" + huge + " b c d e\n3\n0\n" + huge + "y\n2\n8\n");
+    runMenu(book.list);
+    ASSERT_EQ(book.list.getCount(), 1);
+    EXPECT_EQ(book.list.get(0)->getFirstName(), huge);
+    EXPECT_EQ(book.list.get(0)->getLastName(), "b");
+    const std::string written = console.written();
+    EXPECT_NE(written.find("Do you want to replace it with " + huge + "y? (1-Yes, 2-No)\n"),
+              std::string::npos);
+    EXPECT_LT(written.size(), 4U * huge.size());
+}
+
+TEST(HostileInput, ControlBytesAndUtf8TypedAreKeptByteForByte) {
+    const std::string tokens[] = {"N\0L"s, "\x1b[2J\x07"s, "Zoë", "\x7f\x01\x02", "日本"};
+    ContactBook book;
+    const ConsoleCapture console("1\n" + tokens[0] + "\n" + tokens[1] + "\n" + tokens[2] + "\n" +
+                                 tokens[3] + "\n" + tokens[4] + "\n7\n8\n");
+    runMenu(book.list);
+    ASSERT_EQ(book.list.getCount(), 1);
+    EXPECT_EQ(fieldsOf(*book.list.get(0)), tokens[0] + "|" + tokens[1] + "|" + tokens[2] + "|" +
+                                               tokens[3] + "|" + tokens[4]);
+    EXPECT_NE(console.written().find(tokens[0] + " " + tokens[1] + " (" + tokens[4] + ")\n" +
+                                     tokens[3] + "\n" + tokens[2] + "\n\n"),
+              std::string::npos);
+}
+
+TEST(HostileInput, TwoHundredThousandRecordsLoadInOrder) {
+    constexpr int RECORDS = 200'000;
+    const TempDirectory directory;
+    {
+        std::ofstream file(CONTACTS_FILE);
+        for (int i = 0; i < RECORDS; ++i) {
+            file << "First" << i << " Last" << i << " 01/01/1970 person" << i
+                 << "@example.org 555-" << i << '\n';
+        }
+    }
+    ContactBook book;
+    const ConsoleCapture console;
+    loadContacts(book.list);
+    ASSERT_EQ(book.list.getCount(), RECORDS);
+    int i = 0;
+    for (const Person* person : book.list) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(fieldsOf(*person),
+                  "First" + n + "|Last" + n + "|person" + n + "@example.org|555-" + n +
+                      "|01/01/1970");
+        ++i;
+    }
+    EXPECT_EQ(console.written(), "\n- Loading contacts -----\n200000 contacts were loaded "
+                                 "successfully from the file\n");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "contact_book.h"
+#include "temp_directory.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// The records of a list in order, as fieldsOf gives them (add-dialogue order).
+std::vector<std::string> recordsOf(const ContactList& list) {
+    std::vector<std::string> records;
+    for (const Person* person : list) {
+        records.push_back(fieldsOf(*person));
+    }
+    return records;
+}
+
+std::string loadingOutput(int count) {
+    return "\n- Loading contacts -----\n" + std::to_string(count) +
+           " contacts were loaded successfully from the file\n";
+}
+
+struct LayoutCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> records;
+};
+
+// The file's order is first, last, birth date, email, phone; records are compared in the
+// add dialogue's order: first, last, email, phone, birth date.
+const std::vector<LayoutCase> LAYOUTS = {
+    {"one per line", "Ada Lovelace 1815 ada@x 555-1\nAlan Turing 1912 alan@x 555-2\n",
+     {"Ada|Lovelace|ada@x|555-1|1815", "Alan|Turing|alan@x|555-2|1912"}},
+    {"two on one line", "Ada Lovelace 1815 ada@x 555-1 Alan Turing 1912 alan@x 555-2",
+     {"Ada|Lovelace|ada@x|555-1|1815", "Alan|Turing|alan@x|555-2|1912"}},
+    {"one over five lines", "Ada\nLovelace\n1815\nada@x\n555-1\n",
+     {"Ada|Lovelace|ada@x|555-1|1815"}},
+    {"every kind of whitespace", " \t\r\n\v\fAda\tLovelace\r\n1815\v\vada@x\f555-1 \n\n",
+     {"Ada|Lovelace|ada@x|555-1|1815"}},
+    {"crlf line ends", "Ada Lovelace 1815 ada@x 555-1\r\nAlan Turing 1912 alan@x 555-2\r\n",
+     {"Ada|Lovelace|ada@x|555-1|1815", "Alan|Turing|alan@x|555-2|1912"}},
+    {"empty", "", {}},
+    {"whitespace only", " \n\t\r\n\v\f\n", {}},
+    {"blank markers", "--- Lovelace --- ---- -\n", {"---|Lovelace|----|-|---"}},
+    {"last record of one token", "Ada Lovelace 1815 ada@x 555-1\nAlan\n",
+     {"Ada|Lovelace|ada@x|555-1|1815", "Alan|---|---|---|---"}},
+    {"last record of four tokens", "Ada Lovelace 1815 ada@x",
+     {"Ada|Lovelace|ada@x|---|1815"}},
+    {"control bytes kept", "A\0a B\x01 \x7f\x1b[2J c\x08 d\xff\n"s,
+     {"A\0a|B\x01|c\x08|d\xff|\x7f\x1b[2J"s}},
+    {"utf-8 names", "Zoë Ångström 01/02/1903 zoë@exämple.org +46-555\n",
+     {"Zoë|Ångström|zoë@exämple.org|+46-555|01/02/1903"}},
+};
+
+class LoaderLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
+    ContactBook book;
+    std::istringstream file(GetParam().file);
+    const ConsoleCapture console;
+    loadContacts(book.list, file);
+    EXPECT_EQ(recordsOf(book.list), GetParam().records);
+    EXPECT_EQ(console.written(), loadingOutput(static_cast<int>(GetParam().records.size())));
+}
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LoaderLayout, testing::ValuesIn(LAYOUTS));
+
+TEST(LoadContactsFile, MissingFileLoadsNothingQuietly) {
+    const TempDirectory directory;
+    ContactBook book;
+    const ConsoleCapture console;
+    loadContacts(book.list);
+    EXPECT_EQ(book.list.getCount(), 0);
+    EXPECT_EQ(console.written(), loadingOutput(0));
+}
+
+TEST(LoadContactsFile, DirectoryLoadsNothingQuietly) {
+    const TempDirectory directory;
+    std::filesystem::create_directory(CONTACTS_FILE);
+    ContactBook book;
+    const ConsoleCapture console;
+    loadContacts(book.list);
+    EXPECT_EQ(book.list.getCount(), 0);
+    EXPECT_EQ(console.written(), loadingOutput(0));
+}
+
+TEST(LoadContactsFile, UnreadableFileLoadsNothingQuietly) {
+    const TempDirectory directory;
+    std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
+    chmod(CONTACTS_FILE, 0);
+    if (std::ifstream(CONTACTS_FILE).is_open()) {
+        GTEST_SKIP() << "permissions do not stop this user (root) from reading";
+    }
+    ContactBook book;
+    const ConsoleCapture console;
+    loadContacts(book.list);
+    EXPECT_EQ(book.list.getCount(), 0);
+    EXPECT_EQ(console.written(), loadingOutput(0));
+}
+
+TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
+    const TempDirectory directory;
+    std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
+    ContactBook book;
+    const ConsoleCapture console;
+    loadContacts(book.list);
+    EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
+}
+
+}  // namespace
