@@ -120,3 +120,27 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loader reads in blocks of 64 KiB; records must come out the same wherever a block
+// ends: before, inside or after a token, and for a token longer than a block.
+TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
+    constexpr std::size_t BLOCK = 1 << 16;
+    for (std::size_t padding = BLOCK - 8; padding <= BLOCK + 2; ++padding) {
+        SCOPED_TRACE(padding);
+        ContactBook book;
+        std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
+        const ConsoleCapture console;
+        loadContacts(book.list, file);
+        EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
+    }
+    const std::string longName(3 * BLOCK + 5, 'n');
+    ContactBook book;
+    std::istringstream file("A " + longName + " 1815 a@x 555-1");
+    const ConsoleCapture console;
+    loadContacts(book.list, file);
+    EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
+}
+
+}  // namespace

@@ -1,27 +1,16 @@
 #pragma once
 
-#include <iostream>
 #include <sstream>
 #include <string>
 
+#include "stream_redirect.h"
+
 // For the lifetime of the object, std::cin reads the given text and std::cout writes into a
-// string. The streams' error state is cleared on the way in and out, since it lives on the
-// stream objects, not on their buffers.
+// string.
 class ConsoleCapture {
 public:
     explicit ConsoleCapture(const std::string& typed = "")
-        : input(typed), oldIn(std::cin.rdbuf(input.rdbuf())), oldOut(std::cout.rdbuf(output.rdbuf())) {
-        std::cin.clear();
-    }
-    ~ConsoleCapture() {
-        std::cin.rdbuf(oldIn);
-        std::cout.rdbuf(oldOut);
-        std::cin.clear();
-    }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-    ConsoleCapture(ConsoleCapture&&) = delete;
-    ConsoleCapture& operator=(ConsoleCapture&&) = delete;
+        : input(typed), redirect(input.rdbuf(), output.rdbuf()) {}
 
     [[nodiscard]] std::string written() const { return output.str(); }
     // What is left of the typed text, unread.
@@ -34,6 +23,5 @@ public:
 private:
     std::istringstream input;
     std::ostringstream output;
-    std::streambuf* oldIn;
-    std::streambuf* oldOut;
+    StreamRedirect redirect;
 };
