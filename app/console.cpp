@@ -166,8 +166,8 @@ std::int32_t chooseContact(const ContactList& list) {
     std::cout << "Please choose the number of the contact you wish to modify\n";
     std::int32_t index = 0;
     for (const Person* person : list) {
-        std::cout << index << ") " << person->getFirstName() << ' ' << person->getLastName()
-                  << ' ' << person->getEmailAddress() << ' ' << person->getPhoneNumber() << ' '
+        std::cout << index << ") " << person->getFirstName() << ' ' << person->getLastName() << ' '
+                  << person->getEmailAddress() << ' ' << person->getPhoneNumber() << ' '
                   << person->getBirthDate() << '\n';
         ++index;
     }

@@ -17,12 +17,12 @@ constexpr FieldWording FIRST_NAME{"This person already has a first name: ",
                                   "Changing the first name", "Keeping the original first name"};
 constexpr FieldWording LAST_NAME{"This person already has a last name: ", "Changing the last name",
                                  "Keeping the original last name"};
-constexpr FieldWording EMAIL_ADDRESS{"This person already has an email address: ",
-                                     "Changing the email address",
-                                     "Keeping the original email address"};
-constexpr FieldWording PHONE_NUMBER{"This person already has a phone number: ",
-                                    "Changing the phone number",
-                                    "Keeping the original phone number"};
+constexpr FieldWording EMAIL_ADDRESS{
+    "This person already has an email address: ", "Changing the email address",
+    "Keeping the original email address"};
+constexpr FieldWording PHONE_NUMBER{
+    "This person already has a phone number: ", "Changing the phone number",
+    "Keeping the original phone number"};
 constexpr FieldWording BIRTH_DATE{"This person already has a birth date: ",
                                   "Changing the birth date", "Keeping the original birth date"};
 

@@ -51,9 +51,12 @@ TEST(ChooseContact, AcceptsOnlyANumberThatNamesARecord) {
         const char* unread;
     };
     const std::vector<Case> cases = {
-        {"0\n", 0, "\n"},           {"1\n", 1, "\n"},
-        {"2\n", NO_SELECTION, "\n"}, {"-1\n", NO_SELECTION, "\n"},
-        {"1x\n", 1, "x\n"},          {"+1\n", 1, "\n"},
+        {"0\n", 0, "\n"},
+        {"1\n", 1, "\n"},
+        {"2\n", NO_SELECTION, "\n"},
+        {"-1\n", NO_SELECTION, "\n"},
+        {"1x\n", 1, "x\n"},
+        {"+1\n", 1, "\n"},
         {"one\n", NO_SELECTION, "one\n"},
         {"4294967297\n", NO_SELECTION, "\n"},
         {"", NO_SELECTION, ""},

@@ -34,8 +34,8 @@ TEST(HostileInput, ControlBytesAndUtf8TypedAreKeptByteForByte) {
                                  tokens[3] + "\n" + tokens[4] + "\n7\n8\n");
     runMenu(book.list);
     ASSERT_EQ(book.list.getCount(), 1);
-    EXPECT_EQ(fieldsOf(*book.list.get(0)), tokens[0] + "|" + tokens[1] + "|" + tokens[2] + "|" +
-                                               tokens[3] + "|" + tokens[4]);
+    EXPECT_EQ(fieldsOf(*book.list.get(0)),
+              tokens[0] + "|" + tokens[1] + "|" + tokens[2] + "|" + tokens[3] + "|" + tokens[4]);
     EXPECT_NE(console.written().find(tokens[0] + " " + tokens[1] + " (" + tokens[4] + ")\n" +
                                      tokens[3] + "\n" + tokens[2] + "\n\n"),
               std::string::npos);
@@ -47,8 +47,8 @@ TEST(HostileInput, TwoHundredThousandRecordsLoadInOrder) {
     {
         std::ofstream file(CONTACTS_FILE);
         for (int i = 0; i < RECORDS; ++i) {
-            file << "First" << i << " Last" << i << " 01/01/1970 person" << i
-                 << "@example.org 555-" << i << '\n';
+            file << "First" << i << " Last" << i << " 01/01/1970 person" << i << "@example.org 555-"
+                 << i << '\n';
         }
     }
     ContactBook book;
@@ -58,13 +58,13 @@ TEST(HostileInput, TwoHundredThousandRecordsLoadInOrder) {
     int i = 0;
     for (const Person* person : book.list) {
         const std::string n = std::to_string(i);
-        ASSERT_EQ(fieldsOf(*person),
-                  "First" + n + "|Last" + n + "|person" + n + "@example.org|555-" + n +
-                      "|01/01/1970");
+        ASSERT_EQ(fieldsOf(*person), "First" + n + "|Last" + n + "|person" + n +
+                                         "@example.org|555-" + n + "|01/01/1970");
         ++i;
     }
-    EXPECT_EQ(console.written(), "\n- Loading contacts -----\n200000 contacts were loaded "
-                                 "successfully from the file\n");
+    EXPECT_EQ(console.written(),
+              "\n- Loading contacts -----\n200000 contacts were loaded "
+              "successfully from the file\n");
 }
 
 }  // namespace

@@ -42,17 +42,18 @@ void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
 class PersonField : public testing::TestWithParam<FieldCase> {
 protected:
     void set(Person& person, const std::string& value) const { (person.*GetParam().set)(value); }
-    std::string get(const Person& person) const { return (person.*GetParam().get)(); }
+    [[nodiscard]] std::string get(const Person& person) const { return (person.*GetParam().get)(); }
 
     // A record whose field holds the value, filled silently.
-    Person filledWith(const std::string& value) const {
+    [[nodiscard]] Person filledWith(const std::string& value) const {
         Person person;
         const ConsoleCapture console;
         set(person, value);
         return person;
     }
 
-    std::string question(const std::string& current, const std::string& proposed) const {
+    [[nodiscard]] std::string question(const std::string& current,
+                                       const std::string& proposed) const {
         return std::string(GetParam().opening) + current + "\nDo you want to replace it with " +
                proposed + "? (1-Yes, 2-No)\n";
     }
@@ -74,10 +75,9 @@ TEST_P(PersonField, ReplacesOnlyWhenTheAnswerIsOne) {
         bool replaces;
     };
     const std::vector<Answer> answers = {
-        {"1\n", true},         {"2\n", false},          {"0\n", false},
-        {"7\n", false},        {"-1\n", false},         {"yes\n", false},
-        {"4294967297\n", false}, {"99999999999\n", false}, {"", false},
-        {"+1\n", true},        {"01\n", true},
+        {"1\n", true},   {"2\n", false},   {"0\n", false},          {"7\n", false},
+        {"-1\n", false}, {"yes\n", false}, {"4294967297\n", false}, {"99999999999\n", false},
+        {"", false},     {"+1\n", true},   {"01\n", true},
     };
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.typed);

@@ -10,7 +10,8 @@
 class TempDirectory {
 public:
     TempDirectory() : previous(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "addressbook-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "addressbook-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
