@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Times whole runs of the release binary on generated contacts files of 10^4, 10^5 and 10^6
+# records and writes BENCHMARKS.md with a table, a plot (bench/scaling.png) and the machine.
+#
+# Each scenario runs RUNS times (default 5), interleaved with `wc -w` on the same file as the
+# floor, and the median wall time is reported; peak memory comes from /usr/bin/time -v.
+# Output of the program goes to a pipe. Usage: bench/run_scaling.sh [RUNS]
+set -euo pipefail
+exec </dev/null
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-5}
+sizes=(10000 100000 1000000)
+scenarios=(load print select)
+
+# gnuplot draws the plot and GNU time measures peak memory.
+missing=()
+command -v gnuplot >/dev/null || missing+=(gnuplot-nox)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]} > 0)); then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
+program=$root/build/bench/app/addressbook
+generator=$root/build/bench/bench/generate_contacts
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '8\n' >"$work/load.in"
+printf '7\n8\n' >"$work/print.in"
+printf '2\n-1\n8\n' >"$work/select.in"
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", b - a }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One timed run of a scenario in the directory holding contacts.txt; appends the wall time
+# to its times file and the peak resident set (KiB) to its memory file.
+run_scenario() {
+    local dir=$1 scenario=$2 start end
+    start=$(now)
+    /usr/bin/time -v -o "$dir/$scenario.time" "$program" <"$work/$scenario.in" | cat >/dev/null
+    end=$(now)
+    elapsed "$start" "$end" >>"$dir/$scenario.times"
+    awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/$scenario.time" >>"$dir/$scenario.memory"
+}
+
+run_wc() {
+    local dir=$1 start end
+    start=$(now)
+    LC_ALL=C.UTF-8 wc -w "$dir/contacts.txt" >/dev/null
+    end=$(now)
+    elapsed "$start" "$end" >>"$dir/wc.times"
+}
+
+for size in "${sizes[@]}"; do
+    dir=$work/$size
+    mkdir -p "$dir"
+    "$generator" "$size" >"$dir/contacts.txt"
+    echo "records $size: $(wc -c <"$dir/contacts.txt") bytes, $runs runs each" >&2
+    # One untimed warm-up so that every run reads the file from the page cache.
+    (cd "$dir" && "$program" <"$work/load.in" >/dev/null && wc -w contacts.txt >/dev/null)
+    for ((r = 0; r < runs; r++)); do
+        run_wc "$dir"
+        for scenario in "${scenarios[@]}"; do
+            (cd "$dir" && run_scenario "$dir" "$scenario")
+        done
+    done
+done
+
+# --- Figures -----------------------------------------------------------------------------
+declare -A time memory
+for size in "${sizes[@]}"; do
+    dir=$work/$size
+    time[$size,wc]=$(median <"$dir/wc.times")
+    for scenario in "${scenarios[@]}"; do
+        time[$size,$scenario]=$(median <"$dir/$scenario.times")
+        memory[$size,$scenario]=$(sort -n "$dir/$scenario.memory" | tail -n 1)
+    done
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }'; }
+verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "NOT met" }'; }
+
+big=1000000
+mid=100000
+{
+    printf '# records\twc\tload\tprint\tselect\n'
+    for size in "${sizes[@]}"; do
+        printf '%s\t%s\t%s\t%s\t%s\n' "$size" "${time[$size,wc]}" "${time[$size,load]}" \
+            "${time[$size,print]}" "${time[$size,select]}"
+    done
+} >"$work/plot.dat"
+gnuplot <<EOF
+set terminal pngcairo size 900,600 noenhanced
+set output '$root/bench/scaling.png'
+set title 'addressbook: median wall time of whole runs against records'
+set xlabel 'records in contacts.txt'
+set ylabel 'seconds'
+set logscale xy
+set key top left
+set grid
+plot '$work/plot.dat' using 1:2 with linespoints title 'wc -w (floor)', \
+     '' using 1:3 with linespoints title 'load only (8)', \
+     '' using 1:4 with linespoints title 'load and print (7, 8)', \
+     '' using 1:5 with linespoints title 'load and selection listing (2, -1, 8)'
+EOF
+
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
+{
+    echo "# Benchmarks"
+    echo
+    echo "Written by \`bench/run_scaling.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); run it again to refresh."
+    echo "Machine: $cpu, $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory,"
+    echo "Linux $(uname -r), $(c++ --version | head -n 1). Machines here are shared: read the ratios,"
+    echo "which compare runs made side by side, rather than the absolute seconds."
+    echo
+    echo "## Whole runs"
+    echo
+    echo "The release binary (\`build/bench/app/addressbook\`) on generated files (\`generate_contacts N\`:"
+    echo "names of varied length, emails of 20 to 40 characters, phone numbers, mm/dd/yyyy dates),"
+    echo "output to a pipe. Median wall time of $runs runs, interleaved with \`wc -w\` on the same file"
+    echo "(UTF-8 locale; it is slower in the C locale here) as the floor. Peak memory is the largest"
+    echo "maximum resident set of the runs."
+    echo
+    echo "| records | file | wc -w | load only | load and print | load and selection | peak memory (load) | bytes per record |"
+    echo "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+    for size in "${sizes[@]}"; do
+        bytes=$(wc -c <"$work/$size/contacts.txt")
+        kib=${memory[$size,load]}
+        printf '| %s | %s MB | %s s | %s s (%s×) | %s s (%s×) | %s s (%s×) | %s MB | %s |\n' \
+            "$size" "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')" "${time[$size,wc]}" \
+            "${time[$size,load]}" "$(ratio "${time[$size,load]}" "${time[$size,wc]}")" \
+            "${time[$size,print]}" "$(ratio "${time[$size,print]}" "${time[$size,wc]}")" \
+            "${time[$size,select]}" "$(ratio "${time[$size,select]}" "${time[$size,wc]}")" \
+            "$(mb "$kib")" "$(awk -v k="$kib" -v n="$size" 'BEGIN { printf "%.0f", k * 1024 / n }')"
+    done
+    echo
+    echo "(×: the time as a multiple of \`wc -w\` on the same file in the same run.)"
+    echo
+    echo "![median wall time against records](bench/scaling.png)"
+    echo
+    echo "## Targets at 10^6 records"
+    echo
+    echo "| target | limit | measured | |"
+    echo "| --- | ---: | ---: | --- |"
+    for pair in "load:1.5:load only" "print:2:load and print" "select:2:load and selection listing"; do
+        IFS=: read -r scenario limit label <<<"$pair"
+        r=$(ratio "${time[$big,$scenario]}" "${time[$big,wc]}")
+        echo "| $label, × wc -w | $limit | $r | $(verdict "$r" "$limit") |"
+    done
+    for scenario in wc "${scenarios[@]}"; do
+        g=$(ratio "${time[$big,$scenario]}" "${time[$mid,$scenario]}")
+        echo "| growth 10^5 → 10^6, $scenario | 12 | $g | $(verdict "$g" 12) |"
+    done
+    peak=$(mb "${memory[$big,load]}")
+    for scenario in print select; do
+        other=$(mb "${memory[$big,$scenario]}")
+        peak=$(awk -v a="$peak" -v b="$other" 'BEGIN { print (b > a) ? b : a }')
+    done
+    echo "| peak memory, MB (10^6 B) | 270 | $peak | $(verdict "$peak" 270) |"
+    echo
+    echo "## Micro-benchmarks"
+    echo
+    echo "Google Benchmark, N = 10^3 to 10^6, with the fitted complexity. Run them with"
+    echo "\`cmake --preset bench && cmake --build --preset bench\`, then"
+    echo "\`build/bench/bench/contact_list_bench\` and \`build/bench/bench/console_bench\`."
+    echo
+    echo '```text'
+    for benchmark in contact_list_bench console_bench; do
+        "$root/build/bench/bench/$benchmark" --benchmark_min_time=0.2 2>/dev/null |
+            grep -E '^(BM_|Benchmark)'
+    done
+    echo '```'
+} >"$root/BENCHMARKS.md"
+echo "wrote BENCHMARKS.md and bench/scaling.png" >&2
