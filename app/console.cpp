@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <array>
+#include <charconv>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -89,6 +91,63 @@ void setField(Person& person, Field field, const std::string& value) {
     }
 }
 
+// Collects text and writes it in large pieces: listing a million records costs a few
+// thousand stream insertions instead of ten per record.
+class BatchedOutput {
+public:
+    BatchedOutput() { pending.reserve(CAPACITY); }
+    ~BatchedOutput() { std::cout << pending; }
+    BatchedOutput(const BatchedOutput&) = delete;
+    BatchedOutput& operator=(const BatchedOutput&) = delete;
+    BatchedOutput(BatchedOutput&&) = delete;
+    BatchedOutput& operator=(BatchedOutput&&) = delete;
+
+    // The buffer to append to; it is written out once it is full enough.
+    std::string& text() {
+        if (pending.size() >= CAPACITY) {
+            std::cout << pending;
+            pending.clear();
+        }
+        return pending;
+    }
+
+private:
+    static constexpr std::size_t CAPACITY = std::size_t{1} << 16;
+    std::string pending;
+};
+
+// The print format: names and birth date, phone, email, an empty line.
+void appendPrinted(std::string& out, const Person& person) {
+    out += person.getFirstName();
+    out += ' ';
+    out += person.getLastName();
+    out += " (";
+    out += person.getBirthDate();
+    out += ")\n";
+    out += person.getPhoneNumber();
+    out += '\n';
+    out += person.getEmailAddress();
+    out += "\n\n";
+}
+
+// One line of the selection listing: number, names, email, phone, birth date.
+void appendListed(std::string& out, std::int32_t index, const Person& person) {
+    std::array<char, 16> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), index);
+    out.append(digits.data(), result.ptr);
+    out += ") ";
+    out += person.getFirstName();
+    out += ' ';
+    out += person.getLastName();
+    out += ' ';
+    out += person.getEmailAddress();
+    out += ' ';
+    out += person.getPhoneNumber();
+    out += ' ';
+    out += person.getBirthDate();
+    out += '\n';
+}
+
 void performChoice(ContactList& list, std::int32_t choice) {
     switch (choice) {
         case 1:
@@ -150,26 +209,27 @@ void addContact(ContactList& list) {
 
 void printContacts(const ContactList& list) {
     std::cout << "\n- List of contacts -----\n\n";
+    BatchedOutput output;
     for (const Person* person : list) {
-        printContact(*person);
+        appendPrinted(output.text(), *person);
     }
 }
 
 void printContact(const Person& person) {
-    std::cout << person.getFirstName() << ' ' << person.getLastName() << " ("
-              << person.getBirthDate() << ")\n"
-              << person.getPhoneNumber() << '\n'
-              << person.getEmailAddress() << "\n\n";
+    std::string text;
+    appendPrinted(text, person);
+    std::cout << text;
 }
 
 std::int32_t chooseContact(const ContactList& list) {
     std::cout << "Please choose the number of the contact you wish to modify\n";
-    std::int32_t index = 0;
-    for (const Person* person : list) {
-        std::cout << index << ") " << person->getFirstName() << ' ' << person->getLastName() << ' '
-                  << person->getEmailAddress() << ' ' << person->getPhoneNumber() << ' '
-                  << person->getBirthDate() << '\n';
-        ++index;
+    {
+        BatchedOutput output;
+        std::int32_t index = 0;
+        for (const Person* person : list) {
+            appendListed(output.text(), index, *person);
+            ++index;
+        }
     }
     std::int32_t selection = NO_SELECTION;
     if (!(std::cin >> selection)) {
