@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "contact_list.h"
 #include "person.h"
@@ -90,6 +91,15 @@ void setField(Person& person, Field field, const std::string& value) {
             return;
     }
 }
+
+// The add dialogue's questions, in the order it asks them.
+constexpr std::array<std::pair<Field, const char*>, 5> ADD_PROMPTS = {{
+    {Field::FirstName, "Enter the contact's first name (--- to leave blank): "},
+    {Field::LastName, "Enter the contact's last name (--- to leave blank): "},
+    {Field::EmailAddress, "Enter the contact's email address (--- to leave blank): "},
+    {Field::PhoneNumber, "Enter the contact's phone number (--- to leave blank): "},
+    {Field::BirthDate, "Enter the contact's birth date (--- to leave blank): "},
+}};
 
 // Collects text and writes it in large pieces: listing a million records costs a few
 // thousand stream insertions instead of ten per record.
@@ -182,28 +192,14 @@ void performChoice(ContactList& list, std::int32_t choice) {
 
 void addContact(ContactList& list) {
     std::cout << "Adding a new contact\n";
-    std::string input;
     auto person = std::make_unique<Person>();
-    if (!askToken("Enter the contact's first name (--- to leave blank): ", input)) {
-        return;
+    std::string input;
+    for (const auto& [field, prompt] : ADD_PROMPTS) {
+        if (!askToken(prompt, input)) {
+            return;
+        }
+        setField(*person, field, input);
     }
-    person->setFirstName(input);
-    if (!askToken("Enter the contact's last name (--- to leave blank): ", input)) {
-        return;
-    }
-    person->setLastName(input);
-    if (!askToken("Enter the contact's email address (--- to leave blank): ", input)) {
-        return;
-    }
-    person->setEmailAddress(input);
-    if (!askToken("Enter the contact's phone number (--- to leave blank): ", input)) {
-        return;
-    }
-    person->setPhoneNumber(input);
-    if (!askToken("Enter the contact's birth date (--- to leave blank): ", input)) {
-        return;
-    }
-    person->setBirthDate(input);
     list.append(person.release());
 }
 

@@ -84,8 +84,9 @@ void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name;
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LoaderLayout, testing::ValuesIn(LAYOUTS));
 
-TEST(LoadContactsFile, MissingFileLoadsNothingQuietly) {
-    const TempDirectory directory;
+// Loads from the current directory and checks that nothing was loaded and only the usual
+// heading and count were written.
+void expectQuietEmptyLoad() {
     ContactBook book;
     const ConsoleCapture console;
     loadContacts(book.list);
@@ -93,14 +94,15 @@ TEST(LoadContactsFile, MissingFileLoadsNothingQuietly) {
     EXPECT_EQ(console.written(), loadingOutput(0));
 }
 
+TEST(LoadContactsFile, MissingFileLoadsNothingQuietly) {
+    const TempDirectory directory;
+    expectQuietEmptyLoad();
+}
+
 TEST(LoadContactsFile, DirectoryLoadsNothingQuietly) {
     const TempDirectory directory;
     std::filesystem::create_directory(CONTACTS_FILE);
-    ContactBook book;
-    const ConsoleCapture console;
-    loadContacts(book.list);
-    EXPECT_EQ(book.list.getCount(), 0);
-    EXPECT_EQ(console.written(), loadingOutput(0));
+    expectQuietEmptyLoad();
 }
 
 TEST(LoadContactsFile, UnreadableFileLoadsNothingQuietly) {
@@ -110,11 +112,7 @@ TEST(LoadContactsFile, UnreadableFileLoadsNothingQuietly) {
     if (std::ifstream(CONTACTS_FILE).is_open()) {
         GTEST_SKIP() << "permissions do not stop this user (root) from reading";
     }
-    ContactBook book;
-    const ConsoleCapture console;
-    loadContacts(book.list);
-    EXPECT_EQ(book.list.getCount(), 0);
-    EXPECT_EQ(console.written(), loadingOutput(0));
+    expectQuietEmptyLoad();
 }
 
 TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
