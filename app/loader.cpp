@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contact_list.h"
@@ -15,39 +16,52 @@ namespace {
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Splits a stream into tokens: runs of bytes other than whitespace. It reads large blocks
-// and appends whole runs, because this is the loader's inner loop and extraction with >>
-// pays for a sentry and a locale look-up on every token. Blocks are read through the
-// stream, not its buffer, so that a read error (a directory, a failing disk) ends the input
-// like the end of the file instead of escaping as an exception.
+// and hands out most tokens as views into the block, because this is the loader's inner
+// loop and extraction with >> pays for a sentry, a locale look-up and a copy on every token.
+// Blocks are read through the stream, not its buffer, so that a read error (a directory, a
+// failing disk) ends the input like the end of the file instead of escaping as an exception.
 class TokenReader {
 public:
     explicit TokenReader(std::istream& source) : file(source) {}
 
-    // Reads the next token; false when none is left.
-    bool next(std::string& token) {
-        token.clear();
+    // Reads the next token; false when none is left. The view stays valid until the next call.
+    bool next(std::string_view& token) {
         for (;;) {
-            if (position == end && !refill()) {
-                return !token.empty();
-            }
-            if (token.empty()) {
-                while (position != end && isSpace(*position)) {
-                    ++position;
-                }
-            }
-            const char* start = position;
-            while (position != end && !isSpace(*position)) {
+            while (position != end && isSpace(*position)) {
                 ++position;
             }
-            token.append(start, static_cast<std::size_t>(position - start));
-            // A run that reaches the end of the block may go on in the next one.
-            if (position != end && !token.empty()) {
-                return true;
+            if (position != end) {
+                break;
+            }
+            if (!refill()) {
+                return false;
             }
         }
+        const char* start = skipToken();
+        if (position != end) {
+            token = std::string_view(start, static_cast<std::size_t>(position - start));
+            return true;
+        }
+        // The run reaches the end of the block and may go on in the next ones.
+        spanning.assign(start, position);
+        while (position == end && refill()) {
+            start = skipToken();
+            spanning.append(start, position);
+        }
+        token = spanning;
+        return true;
     }
 
 private:
+    // Moves past the bytes of a token within the block; returns where they started.
+    const char* skipToken() {
+        const char* start = position;
+        while (position != end && !isSpace(*position)) {
+            ++position;
+        }
+        return start;
+    }
+
     bool refill() {
         file.read(block.data(), static_cast<std::streamsize>(block.size()));
         const std::streamsize count = file.gcount();
@@ -58,6 +72,7 @@ private:
 
     std::istream& file;
     std::vector<char> block = std::vector<char>(1 << 16);
+    std::string spanning;  // a token that crosses block ends, gathered whole
     const char* position = nullptr;
     const char* end = nullptr;
 };
@@ -66,21 +81,21 @@ private:
 // email, phone. A last record that is cut short keeps "---" in the fields it lacks.
 void readContacts(ContactList& list, std::istream& file) {
     TokenReader tokens(file);
-    std::string token;
+    std::string_view token;
     while (tokens.next(token)) {
         auto person = std::make_unique<Person>();
-        person->setFirstName(token);
+        person->setFirstName(std::string(token));
         if (tokens.next(token)) {
-            person->setLastName(token);
+            person->setLastName(std::string(token));
         }
         if (tokens.next(token)) {
-            person->setBirthDate(token);
+            person->setBirthDate(std::string(token));
         }
         if (tokens.next(token)) {
-            person->setEmailAddress(token);
+            person->setEmailAddress(std::string(token));
         }
         if (tokens.next(token)) {
-            person->setPhoneNumber(token);
+            person->setPhoneNumber(std::string(token));
         }
         list.append(person.release());
     }
