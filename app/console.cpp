@@ -72,22 +72,22 @@ const char* modifyPrompt(Field field) {
     return "";
 }
 
-void setField(Person& person, Field field, const std::string& value) {
+void setField(Person& person, Field field, std::string value) {
     switch (field) {
         case Field::FirstName:
-            person.setFirstName(value);
+            person.setFirstName(std::move(value));
             return;
         case Field::LastName:
-            person.setLastName(value);
+            person.setLastName(std::move(value));
             return;
         case Field::PhoneNumber:
-            person.setPhoneNumber(value);
+            person.setPhoneNumber(std::move(value));
             return;
         case Field::EmailAddress:
-            person.setEmailAddress(value);
+            person.setEmailAddress(std::move(value));
             return;
         case Field::BirthDate:
-            person.setBirthDate(value);
+            person.setBirthDate(std::move(value));
             return;
     }
 }
@@ -158,6 +158,16 @@ void appendListed(std::string& out, std::int32_t index, const Person& person) {
     out += '\n';
 }
 
+// The selection listing: every record on one numbered line, counting from 0.
+void writeListing(const ContactList& list) {
+    BatchedOutput output;
+    std::int32_t index = 0;
+    for (const Person* person : list) {
+        appendListed(output.text(), index, *person);
+        ++index;
+    }
+}
+
 void performChoice(ContactList& list, std::int32_t choice) {
     switch (choice) {
         case 1:
@@ -219,14 +229,7 @@ void printContact(const Person& person) {
 
 std::int32_t chooseContact(const ContactList& list) {
     std::cout << "Please choose the number of the contact you wish to modify\n";
-    {
-        BatchedOutput output;
-        std::int32_t index = 0;
-        for (const Person* person : list) {
-            appendListed(output.text(), index, *person);
-            ++index;
-        }
-    }
+    writeListing(list);
     std::int32_t selection = NO_SELECTION;
     if (!(std::cin >> selection)) {
         return NO_SELECTION;
@@ -247,7 +250,7 @@ void modifyField(const ContactList& list, Field field) {
     if (!askToken(modifyPrompt(field), input)) {
         return;
     }
-    setField(*person, field, input);
+    setField(*person, field, std::move(input));
 }
 
 void runMenu(ContactList& list) {
