@@ -3,11 +3,11 @@
 #include <array>
 #include <charconv>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "console_io.h"
 #include "contact_list.h"
 #include "person.h"
 
@@ -31,29 +31,16 @@ void writeMenu() {
 // A failed number read counts as choice 0, the one that is never a menu entry.
 std::int32_t readChoice() {
     std::int32_t choice = 0;
-    if (!(std::cin >> choice)) {
+    if (!readNumber(choice)) {
         return 0;
     }
     return choice;
 }
 
-// True once a read has failed because standard input is exhausted.
-bool inputEnded() { return std::cin.fail() && std::cin.eof(); }
-
-// After a failed read (a word or an out-of-range number where a number was expected),
-// clears the error and drops the rest of that line, so the next read starts afresh.
-void recoverInput() {
-    if (!std::cin.fail()) {
-        return;
-    }
-    std::cin.clear();
-    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
-
-// Writes the prompt and reads one whitespace-delimited token; false at the end of input.
+// Writes the prompt and reads one whitespace-delimited token; false when none was read.
 bool askToken(const char* prompt, std::string& token) {
     std::cout << prompt;
-    return static_cast<bool>(std::cin >> token);
+    return readToken(token);
 }
 
 const char* modifyPrompt(Field field) {
@@ -231,7 +218,7 @@ std::int32_t chooseContact(const ContactList& list) {
     std::cout << "Please choose the number of the contact you wish to modify\n";
     writeListing(list);
     std::int32_t selection = NO_SELECTION;
-    if (!(std::cin >> selection)) {
+    if (!readNumber(selection)) {
         return NO_SELECTION;
     }
     if (selection < 0 || selection >= list.getCount()) {
@@ -257,7 +244,7 @@ void runMenu(ContactList& list) {
     for (;;) {
         writeMenu();
         const std::int32_t choice = readChoice();
-        if (inputEnded()) {
+        if (consoleStopped()) {
             break;
         }
         if (choice == EXIT_CHOICE) {
@@ -265,12 +252,18 @@ void runMenu(ContactList& list) {
             return;
         }
         performChoice(list, choice);
-        if (inputEnded()) {
+        if (consoleStopped()) {
             break;
         }
         recoverInput();
+        // Input that ends while the rest of a line is dropped shows at the next menu's read;
+        // a failure there ends the run before anything more is written.
+        if (consoleFailed()) {
+            break;
+        }
     }
-    // Input ran out: end the last prompt's line so a shell prompt starts on a fresh one.
+    // Input ran out or failed: end the last prompt's line, so that a shell prompt or the
+    // diagnostic starts on a fresh one.
     std::cout << '\n';
 }
 

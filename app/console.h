@@ -26,7 +26,9 @@ void printContact(const Person& person);
 // decides whether to ask before replacing.
 void modifyField(const ContactList& list, Field field);
 
-// Shows the menu and acts on each choice until choice 8 or the end of standard input.
+// Shows the menu and acts on each choice until choice 8, the end of standard input, or a
+// failed read or write (consoleFailed() tells which, after it returns). Nothing half-done is
+// applied when the input stops part-way through a dialogue.
 void runMenu(ContactList& list);
 
 // Frees every record and empties the list; for the end of the run only.

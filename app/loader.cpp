@@ -1,12 +1,12 @@
 #include "loader.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console_io.h"
 #include "contact_list.h"
 #include "person.h"
 
@@ -18,8 +18,8 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Splits a stream into tokens: runs of bytes other than whitespace. It reads large blocks
 // and hands out most tokens as views into the block, because this is the loader's inner
 // loop and extraction with >> pays for a sentry, a locale look-up and a copy on every token.
-// Blocks are read through the stream, not its buffer, so that a read error (a directory, a
-// failing disk) ends the input like the end of the file instead of escaping as an exception.
+// Blocks are read through the stream, not its buffer, so that whatever the buffer does on a
+// read error ends up as the stream's state, which the caller checks.
 class TokenReader {
 public:
     explicit TokenReader(std::istream& source) : file(source) {}
@@ -71,15 +71,17 @@ private:
     }
 
     std::istream& file;
-    std::vector<char> block = std::vector<char>(1 << 16);
+    std::vector<char> block = std::vector<char>(LOAD_BLOCK_SIZE);
     std::string spanning;  // a token that crosses block ends, gathered whole
     const char* position = nullptr;
     const char* end = nullptr;
 };
 
 // Reads records of five whitespace-separated tokens: first name, last name, birth date,
-// email, phone. A last record that is cut short keeps "---" in the fields it lacks.
-void readContacts(ContactList& list, std::istream& file) {
+// email, phone. A last record that is cut short keeps "---" in the fields it lacks. False
+// when the stream failed; the record being read then is dropped, since the failure may have
+// cut any of its tokens.
+bool readContacts(ContactList& list, std::istream& file) {
     TokenReader tokens(file);
     std::string_view token;
     while (tokens.next(token)) {
@@ -97,19 +99,30 @@ void readContacts(ContactList& list, std::istream& file) {
         if (tokens.next(token)) {
             person->setPhoneNumber(std::string(token));
         }
+        if (file.bad()) {
+            return false;
+        }
         list.append(person.release());
     }
+    return !file.bad();
 }
 
 }  // namespace
 
-void loadContacts(ContactList& list) {
-    std::ifstream file(CONTACTS_FILE);
-    loadContacts(list, file);
+bool loadContacts(ContactList& list) {
+    InputFile file(CONTACTS_FILE);
+    if (loadContacts(list, file.stream())) {
+        return true;
+    }
+    reportFailure(std::string("cannot read ") + CONTACTS_FILE, file.error());
+    return false;
 }
 
-void loadContacts(ContactList& list, std::istream& in) {
+bool loadContacts(ContactList& list, std::istream& in) {
     std::cout << "\n- Loading contacts -----\n";
-    readContacts(list, in);
+    if (!readContacts(list, in)) {
+        return false;
+    }
     std::cout << list.getCount() << " contacts were loaded successfully from the file\n";
+    return true;
 }

@@ -1,17 +1,20 @@
-#include <iostream>
+#include <cstdlib>
 #include <memory>
 
 #include "console.h"
+#include "console_io.h"
 #include "contact_list.h"
 #include "loader.h"
 
 int main() {
-    // Our own stream buffers: output leaves in large writes, not line by line. std::cin
-    // stays tied to std::cout, so every prompt is shown before the program waits.
-    std::ios::sync_with_stdio(false);
+    // Standard input and output through our own buffers, failures reported once at the end.
+    Console console;
     auto list = std::make_unique<ContactList>();
-    loadContacts(*list);
-    runMenu(*list);
+    const bool loaded = loadContacts(*list);
+    if (loaded) {
+        runMenu(*list);
+    }
     releaseContacts(*list);
-    return 0;
+    // A failed load has written its diagnostic already.
+    return loaded ? console.finish() : EXIT_FAILURE;
 }

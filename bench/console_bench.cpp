@@ -40,7 +40,9 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         ContactList list;
         std::istringstream in(file);
-        loadContacts(list, in);
+        if (!loadContacts(list, in)) {
+            state.SkipWithError("the in-memory file failed to load");
+        }
         state.PauseTiming();
         releaseContacts(list);
         state.ResumeTiming();
@@ -56,7 +58,9 @@ void BM_Print(benchmark::State& state) {
     {
         const DiscardOutput output;
         std::istringstream in(generatedFile(state.range(0)));
-        loadContacts(list, in);
+        if (!loadContacts(list, in)) {
+            state.SkipWithError("the in-memory file failed to load");
+        }
     }
     const DiscardOutput output;
     for (auto _ : state) {

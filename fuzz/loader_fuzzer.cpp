@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ContactList list;
     {
         const StreamRedirect redirect(typed.rdbuf(), &output);
-        loadContacts(list, file);
+        require(loadContacts(list, file), "an in-memory file loads to its end");
     }
 
     const std::vector<std::string> tokens = tokensOf(bytes);

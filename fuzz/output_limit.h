@@ -1,26 +1,38 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <streambuf>
 
 // A stream buffer that discards what is written but counts it, and stops the process when
-// the count passes a limit: runaway output is a fault the fuzzers must report.
+// the count passes a limit: runaway output is a fault the fuzzers must report. Given a
+// failure offset, it refuses every byte from that offset on, as a full disk or a closed pipe
+// would, so the stream goes bad.
 class OutputLimit : public std::streambuf {
 public:
-    explicit OutputLimit(std::size_t limit) : limit(limit) {}
+    static constexpr std::size_t NEVER = std::numeric_limits<std::size_t>::max();
+
+    explicit OutputLimit(std::size_t limit, std::size_t failAt = NEVER)
+        : limit(limit), failAt(failAt) {}
+
+    [[nodiscard]] bool failed() const { return written >= failAt; }
+    [[nodiscard]] std::size_t count() const { return written; }
 
 protected:
     int_type overflow(int_type ch) override {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            add(1);
+        if (traits_type::eq_int_type(ch, traits_type::eof())) {
+            return traits_type::not_eof(ch);
         }
-        return traits_type::not_eof(ch);
+        return xsputn(nullptr, 1) == 1 ? ch : traits_type::eof();
     }
     std::streamsize xsputn(const char* /*text*/, std::streamsize count) override {
-        add(static_cast<std::size_t>(count));
-        return count;
+        const std::size_t room = failed() ? 0 : failAt - written;
+        const std::size_t taken = std::min(static_cast<std::size_t>(count), room);
+        add(taken);
+        return static_cast<std::streamsize>(taken);
     }
 
 private:
@@ -33,6 +45,7 @@ private:
     }
 
     std::size_t limit;
+    std::size_t failAt;
     std::size_t written = 0;
 };
 

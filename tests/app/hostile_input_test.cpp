@@ -53,7 +53,7 @@ TEST(HostileInput, TwoHundredThousandRecordsLoadInOrder) {
     }
     ContactBook book;
     const ConsoleCapture console;
-    loadContacts(book.list);
+    EXPECT_TRUE(loadContacts(book.list));
     ASSERT_EQ(book.list.getCount(), RECORDS);
     int i = 0;
     for (const Person* person : book.list) {

@@ -75,7 +75,7 @@ TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
     ContactBook book;
     std::istringstream file(GetParam().file);
     const ConsoleCapture console;
-    loadContacts(book.list, file);
+    EXPECT_TRUE(loadContacts(book.list, file));
     EXPECT_EQ(recordsOf(book.list), GetParam().records);
     EXPECT_EQ(console.written(), loadingOutput(static_cast<int>(GetParam().records.size())));
 }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LoaderLayout, testing::ValuesIn(LAYOUTS));
 void expectQuietEmptyLoad() {
     ContactBook book;
     const ConsoleCapture console;
-    loadContacts(book.list);
+    EXPECT_TRUE(loadContacts(book.list));
     EXPECT_EQ(book.list.getCount(), 0);
     EXPECT_EQ(console.written(), loadingOutput(0));
 }
@@ -120,7 +120,7 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
     std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
     ContactBook book;
     const ConsoleCapture console;
-    loadContacts(book.list);
+    EXPECT_TRUE(loadContacts(book.list));
     EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }
 
@@ -137,14 +137,14 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
         const ConsoleCapture console;
-        loadContacts(book.list, file);
+        EXPECT_TRUE(loadContacts(book.list, file));
         EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
     }
     const std::string longName(3 * BLOCK + 5, 'n');
     ContactBook book;
     std::istringstream file("A " + longName + " 1815 a@x 555-1");
     const ConsoleCapture console;
-    loadContacts(book.list, file);
+    EXPECT_TRUE(loadContacts(book.list, file));
     EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
 }
 
