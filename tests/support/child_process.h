@@ -1,0 +1,64 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+// Runs a program in a child process. The preparation runs in the child between fork and exec,
+// to arrange its descriptors, limits and signals; it must make only system calls, and ends the
+// child with _exit(127) when one of them fails. Start any threads of the test after the fork.
+class ChildProcess {
+public:
+    ChildProcess(const char* program, const std::function<void()>& prepare) : pid(fork()) {
+        if (pid == 0) {
+            prepare();
+            execl(program, program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~ChildProcess() { stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess(ChildProcess&&) = delete;
+    ChildProcess& operator=(ChildProcess&&) = delete;
+
+    [[nodiscard]] bool started() const { return pid > 0; }
+
+    // Waits at most the timeout for the child to end and gives its wait status; nullopt when
+    // it was still running and had to be killed.
+    std::optional<int> wait(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!status) {
+            int waitStatus = 0;
+            const pid_t done = waitpid(pid, &waitStatus, WNOHANG);
+            if (done == pid) {
+                status = waitStatus;
+            } else if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        return status;
+    }
+
+    // Kills the child if it is still running, and reaps it.
+    void stop() {
+        if (pid > 0 && !status) {
+            kill(pid, SIGKILL);
+            int waitStatus = 0;
+            waitpid(pid, &waitStatus, 0);
+            status = waitStatus;
+        }
+    }
+
+private:
+    pid_t pid;
+    std::optional<int> status;
+};
