@@ -92,7 +92,7 @@ constexpr std::array<std::pair<Field, const char*>, 5> ADD_PROMPTS = {{
 // thousand stream insertions instead of ten per record.
 class BatchedOutput {
 public:
-    BatchedOutput() { pending.reserve(CAPACITY); }
+    BatchedOutput() { pending.reserve(OUTPUT_BATCH_SIZE); }
     ~BatchedOutput() { std::cout << pending; }
     BatchedOutput(const BatchedOutput&) = delete;
     BatchedOutput& operator=(const BatchedOutput&) = delete;
@@ -101,7 +101,7 @@ public:
 
     // The buffer to append to; it is written out once it is full enough.
     std::string& text() {
-        if (pending.size() >= CAPACITY) {
+        if (pending.size() >= OUTPUT_BATCH_SIZE) {
             std::cout << pending;
             pending.clear();
         }
@@ -109,7 +109,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t CAPACITY = std::size_t{1} << 16;
     std::string pending;
 };
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class ContactList;
 class Person;
+
+// The print and the selection listing are written in pieces of about this many bytes.
+inline constexpr std::size_t OUTPUT_BATCH_SIZE = std::size_t{1} << 16;
 
 // The fields a menu choice can add or modify.
 enum class Field { FirstName, LastName, PhoneNumber, EmailAddress, BirthDate };

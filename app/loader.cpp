@@ -25,6 +25,8 @@ public:
     explicit TokenReader(std::istream& source) : file(source) {}
 
     // Reads the next token; false when none is left. The view stays valid until the next call.
+    // A token that runs into a read error is handed out as far as it was read; failed() then
+    // says that it, or the search for a token, was cut short.
     bool next(std::string_view& token) {
         for (;;) {
             while (position != end && isSpace(*position)) {
@@ -52,6 +54,9 @@ public:
         return true;
     }
 
+    // True once the input was needed beyond a read error.
+    [[nodiscard]] bool failed() const { return failure; }
+
 private:
     // Moves past the bytes of a token within the block; returns where they started.
     const char* skipToken() {
@@ -67,7 +72,11 @@ private:
         const std::streamsize count = file.gcount();
         position = block.data();
         end = position + (count > 0 ? count : 0);
-        return count > 0;
+        if (count > 0) {
+            return true;
+        }
+        failure = file.bad();
+        return false;
     }
 
     std::istream& file;
@@ -75,12 +84,12 @@ private:
     std::string spanning;  // a token that crosses block ends, gathered whole
     const char* position = nullptr;
     const char* end = nullptr;
+    bool failure = false;
 };
 
 // Reads records of five whitespace-separated tokens: first name, last name, birth date,
 // email, phone. A last record that is cut short keeps "---" in the fields it lacks. False
-// when the stream failed; the record being read then is dropped, since the failure may have
-// cut any of its tokens.
+// when the stream failed; a record that the failure cut into is dropped.
 bool readContacts(ContactList& list, std::istream& file) {
     TokenReader tokens(file);
     std::string_view token;
@@ -99,12 +108,12 @@ bool readContacts(ContactList& list, std::istream& file) {
         if (tokens.next(token)) {
             person->setPhoneNumber(std::string(token));
         }
-        if (file.bad()) {
+        if (tokens.failed()) {
             return false;
         }
         list.append(person.release());
     }
-    return !file.bad();
+    return !tokens.failed();
 }
 
 }  // namespace

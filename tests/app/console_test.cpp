@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console_capture.h"
+#include "console_io.h"
 #include "contact_book.h"
+#include "failing_input.h"
+#include "stream_redirect.h"
 
 namespace {
 
@@ -191,6 +195,48 @@ TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
     }
 }
 
+// Wherever a read fails, the run stops there as at the end of input, with the stream bad: a
+// value the failure may have cut is not used, nothing half-done is applied, and nothing more
+// is asked, not even a line dropped after a word.
+TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
+    struct Case {
+        const char* name;
+        const char* typed;  // the read error comes right after these bytes
+        const char* outputEnd;
+        std::int32_t records;
+        const char* lastName;
+    };
+    const std::vector<Case> cases = {
+        {"menu", "", "Choice: \n", 1, "Lovelace"},
+        {"menu, inside a number", "7", "Choice: \n", 1, "Lovelace"},
+        {"first add prompt", "1\n", "(--- to leave blank): \n", 1, "Lovelace"},
+        {"last add prompt, inside the token", "1\na b c d e", "birth date (--- to leave blank): \n",
+         1, "Lovelace"},
+        {"selection", "3\n", "1815\n\n", 1, "Lovelace"},
+        {"new value", "3\n0\n", "new last name: \n", 1, "Lovelace"},
+        {"confirmation, inside the answer", "3\n0\nByron\n1", "Keeping the original last name\n\n",
+         1, "Lovelace"},
+        {"dropping the rest of a line after a word", "x yy",
+         "I am sorry but I do not understand your choice. Please try again.\n\n", 1, "Lovelace"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ContactBook book;
+        const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+        std::ostringstream output;
+        FailingInput input(std::string(test.typed) + "\n8\n", std::strlen(test.typed), std::cin);
+        const StreamRedirect redirect(&input, output.rdbuf());
+        runMenu(book.list);
+        EXPECT_TRUE(consoleFailed());
+        const std::string written = output.str();
+        const std::string end = test.outputEnd;
+        ASSERT_GE(written.size(), end.size());
+        EXPECT_EQ(written.substr(written.size() - end.size()), end);
+        EXPECT_EQ(book.list.getCount(), test.records);
+        EXPECT_EQ(person.getLastName(), test.lastName);
+    }
+}
+
 TEST(RunMenu, ChoiceEightSaysGoodByeAndReadsNoFurther) {
     ContactBook book;
     const ConsoleCapture console("8\n1\n");
@@ -207,6 +253,33 @@ TEST(RunMenu, FailedNumberReadsDropTheRestOfTheLine) {
     runMenu(book.list);
     EXPECT_EQ(console.written().find("Printing"), std::string::npos);
     EXPECT_EQ(book.list.get(0)->getLastName(), "Lovelace");
+}
+
+// Output that spans several of the batches it is written in must come out whole and in
+// order, each batch once.
+TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
+    constexpr int RECORDS = 5000;
+    ContactBook book;
+    std::string printed = "\n- List of contacts -----\n\n";
+    std::string listed = "Please choose the number of the contact you wish to modify\n";
+    for (int i = 0; i < RECORDS; ++i) {
+        const std::string n = std::to_string(i);
+        book.add("First" + n, "Last" + n, "person" + n + "@example.org", "555-" + n, "1/" + n);
+        printed += "First" + n + " Last" + n + " (1/" + n + ")\n555-" + n + "\nperson" + n +
+                   "@example.org\n\n";
+        listed += n + ") First" + n + " Last" + n + " person" + n + "@example.org 555-" + n +
+                  " 1/" + n + "\n";
+    }
+    ASSERT_GT(printed.size(), 3 * OUTPUT_BATCH_SIZE);
+    ASSERT_GT(listed.size(), 3 * OUTPUT_BATCH_SIZE);
+    {
+        const ConsoleCapture console;
+        printContacts(book.list);
+        EXPECT_TRUE(console.written() == printed) << "the print differs";
+    }
+    const ConsoleCapture console("-1\n");
+    EXPECT_EQ(chooseContact(book.list), NO_SELECTION);
+    EXPECT_TRUE(console.written() == listed) << "the selection listing differs";
 }
 
 // Counts how often the output is flushed.

@@ -1,8 +1,12 @@
 #include "loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "console_capture.h"
 #include "contact_book.h"
+#include "failing_input.h"
 #include "temp_directory.h"
 
 namespace {
@@ -128,11 +133,10 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
 
 namespace {
 
-// The loader reads in blocks of 64 KiB; records must come out the same wherever a block
-// ends: before, inside or after a token, and for a token longer than a block.
+// Records must come out the same wherever a block ends: before, inside or after a token, and
+// for a token longer than a block.
 TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
-    constexpr std::size_t BLOCK = 1 << 16;
-    for (std::size_t padding = BLOCK - 8; padding <= BLOCK + 2; ++padding) {
+    for (std::size_t padding = LOAD_BLOCK_SIZE - 8; padding <= LOAD_BLOCK_SIZE + 2; ++padding) {
         SCOPED_TRACE(padding);
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
@@ -140,12 +144,102 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
         EXPECT_TRUE(loadContacts(book.list, file));
         EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
     }
-    const std::string longName(3 * BLOCK + 5, 'n');
+    const std::string longName(3 * LOAD_BLOCK_SIZE + 5, 'n');
     ContactBook book;
     std::istringstream file("A " + longName + " 1815 a@x 555-1");
     const ConsoleCapture console;
     EXPECT_TRUE(loadContacts(book.list, file));
     EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
+}
+
+// Record i of a file whose records are all RECORD_BYTES long, line end included.
+constexpr std::size_t RECORD_BYTES = 30;
+std::string fixedRecord(std::size_t i) {
+    std::array<char, RECORD_BYTES + 1> line{};
+    std::snprintf(line.data(), line.size(), "F%04zu L%04zu 1815 e%04zu@x 5%03zu\n", i, i, i,
+                  i % 1000);
+    return line.data();
+}
+
+// A read error ends loading with a failure: no count line, and of the records only those
+// read whole before it. A record is whole once the whitespace after its last token was read;
+// the failure may have cut any token it had not seen the end of.
+TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
+    constexpr std::size_t RECORDS = 5000;  // more than two blocks
+    std::string text;
+    for (std::size_t i = 0; i < RECORDS; ++i) {
+        text += fixedRecord(i);
+    }
+    const std::size_t offsets[] = {0,
+                                   1,
+                                   RECORD_BYTES - 2,
+                                   RECORD_BYTES - 1,
+                                   RECORD_BYTES,
+                                   RECORD_BYTES + 1,
+                                   LOAD_BLOCK_SIZE - 1,
+                                   LOAD_BLOCK_SIZE,
+                                   LOAD_BLOCK_SIZE + 1,
+                                   2 * LOAD_BLOCK_SIZE + 15,
+                                   text.size() - 1,
+                                   text.size()};
+    for (const std::size_t failAt : offsets) {
+        SCOPED_TRACE(testing::Message() << "read error at byte " << failAt);
+        ContactBook book;
+        std::istream file(nullptr);
+        FailingInput failing(text, failAt, file);
+        file.rdbuf(&failing);
+        const ConsoleCapture console;
+        EXPECT_FALSE(loadContacts(book.list, file));
+        EXPECT_EQ(console.written(), "\n- Loading contacts -----\n");
+        ASSERT_EQ(static_cast<std::size_t>(book.list.getCount()), failAt / RECORD_BYTES);
+        std::size_t i = 0;
+        for (const Person* person : book.list) {
+            const std::string n = fixedRecord(i).substr(1, 4);
+            ASSERT_EQ(fieldsOf(*person), "F" + n + "|L" + n + "|e" + n + "@x|5" +
+                                             fixedRecord(i).substr(26, 3) + "|1815");
+            ++i;
+        }
+    }
+}
+
+// With no descriptor left, the file cannot be told from an empty one by opening it; that must
+// be reported, not shown as an empty book.
+TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
+    const TempDirectory directory;
+    std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    const int savedErrors = dup(STDERR_FILENO);
+    dup2(fileno(errors), STDERR_FILENO);
+    // The lowest free descriptor becomes the limit, so the next open finds none free.
+    const int lowestFree = dup(STDIN_FILENO);
+    close(lowestFree);
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    const rlimit tight{static_cast<rlim_t>(lowestFree), saved.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &tight);
+
+    ContactBook book;
+    bool loaded = true;
+    std::string written;
+    {
+        const ConsoleCapture console;
+        loaded = loadContacts(book.list);
+        written = console.written();
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    dup2(savedErrors, STDERR_FILENO);
+    close(savedErrors);
+
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(book.list.getCount(), 0);
+    EXPECT_EQ(written, "\n- Loading contacts -----\n");
+    std::rewind(errors);
+    std::array<char, 200> diagnostic{};
+    const std::size_t length = std::fread(diagnostic.data(), 1, diagnostic.size(), errors);
+    std::fclose(errors);
+    EXPECT_EQ(std::string(diagnostic.data(), length),
+              "addressbook: cannot read contacts.txt: Too many open files\n");
 }
 
 }  // namespace

@@ -108,8 +108,9 @@ TEST(ContactList, MixedOperationsStayConsistent) {
     model.list.append(last);
     model.expected.push_back(last);
     expectHolds(model.list, model.expected);
-    while (model.list.getCount() > 0) {
-        model.list.removeAt(model.list.getCount() - 1);
+    // Bounded by the starting count, so a removeAt that does nothing fails instead of spinning.
+    for (std::size_t left = model.expected.size(); left > 0; --left) {
+        model.list.removeAt(static_cast<std::int32_t>(left) - 1);
         model.expected.pop_back();
         expectHolds(model.list, model.expected);
     }
