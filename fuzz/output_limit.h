@@ -18,7 +18,8 @@ public:
     explicit OutputLimit(std::size_t limit, std::size_t failAt = NEVER)
         : limit(limit), failAt(failAt) {}
 
-    [[nodiscard]] bool failed() const { return written >= failAt; }
+    // True once a byte was refused.
+    [[nodiscard]] bool failed() const { return refused; }
     [[nodiscard]] std::size_t count() const { return written; }
 
 protected:
@@ -29,8 +30,9 @@ protected:
         return xsputn(nullptr, 1) == 1 ? ch : traits_type::eof();
     }
     std::streamsize xsputn(const char* /*text*/, std::streamsize count) override {
-        const std::size_t room = failed() ? 0 : failAt - written;
+        const std::size_t room = written >= failAt ? 0 : failAt - written;
         const std::size_t taken = std::min(static_cast<std::size_t>(count), room);
+        refused = refused || taken < static_cast<std::size_t>(count);
         add(taken);
         return static_cast<std::streamsize>(taken);
     }
@@ -47,6 +49,7 @@ private:
     std::size_t limit;
     std::size_t failAt;
     std::size_t written = 0;
+    bool refused = false;
 };
 
 // Stops the process with a message when a property the fuzzers check does not hold.
