@@ -4,7 +4,7 @@
 // only has to wait.
 #include <fcntl.h>
 #include <pty.h>
-#include <signal.h>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -115,7 +116,7 @@ std::string contentsOf(const char* name) {
 }
 
 // Writes the text, then (when endless) writes it again and again until the reader is gone.
-void feed(int descriptor, std::string text, bool endless) {
+void feed(int descriptor, const std::string& text, bool endless) {
     do {
         const char* rest = text.data();
         std::size_t count = text.size();

@@ -205,6 +205,9 @@ TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
 // With no descriptor left, the file cannot be told from an empty one by opening it; that must
 // be reported, not shown as an empty book.
 TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
+#ifdef ADDRESSBOOK_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own checks need free descriptors";
+#endif
     const TempDirectory directory;
     std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
     std::FILE* errors = std::tmpfile();
