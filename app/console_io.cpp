@@ -15,9 +15,6 @@
 
 namespace {
 
-// Large enough that listing a million records costs about a thousand writes.
-constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 16;
-
 // Waits until the descriptor is ready for events, retrying when interrupted; false, with
 // errno set, when waiting itself failed.
 bool waitFor(int descriptor, short events) {
@@ -86,7 +83,7 @@ void writeFully(int descriptor, const char* text, std::size_t count) {
 
 }  // namespace
 
-DescriptorWriter::DescriptorWriter(int target) : descriptor(target), buffer(BUFFER_SIZE) {
+DescriptorWriter::DescriptorWriter(int target) : descriptor(target) {
     setp(buffer.data(), buffer.data() + buffer.size());
 }
 
@@ -143,7 +140,7 @@ bool DescriptorWriter::writeAll(const char* bytes, std::size_t count) {
 }
 
 DescriptorReader::DescriptorReader(int source, std::ios& reading, const DescriptorWriter* prompter)
-    : descriptor(source), stream(reading), prompts(prompter), buffer(BUFFER_SIZE) {}
+    : descriptor(source), stream(reading), prompts(prompter) {}
 
 DescriptorReader::int_type DescriptorReader::underflow() {
     if (gptr() == egptr()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <istream>
@@ -7,7 +9,10 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <vector>
+
+// The size of each descriptor buffer. Large enough that listing a million records costs about
+// a thousand writes; the buffers live inside their objects, so they need no memory of the heap.
+inline constexpr std::size_t DESCRIPTOR_BUFFER_SIZE = std::size_t{1} << 16;
 
 // Where the program meets the operating system: standard input and output, the files it
 // reads, memory. A failure there shows on the stream it happened on, the way the standard
@@ -36,7 +41,7 @@ private:
 
     int descriptor;
     int failure = 0;
-    std::vector<char> buffer;
+    std::array<char, DESCRIPTOR_BUFFER_SIZE> buffer{};
 };
 
 // Reads a descriptor through a buffer of its own, for one stream. A read that would block
@@ -63,7 +68,7 @@ private:
     std::ios& stream;
     const DescriptorWriter* prompts;
     int failure = 0;
-    std::vector<char> buffer;
+    std::array<char, DESCRIPTOR_BUFFER_SIZE> buffer{};
 };
 
 // A file opened by name and read through a stream. A file that is missing, that this user
