@@ -172,7 +172,7 @@ Plumbing plumb(const FaultCase& test) {
             plumbing.input = open("/dev/null", O_WRONLY | O_CLOEXEC);
             break;
         case Input::HungUpTerminal:
-            openpty(&plumbing.feeder, &plumbing.input, nullptr, nullptr, nullptr);
+            EXPECT_EQ(openpty(&plumbing.feeder, &plumbing.input, nullptr, nullptr, nullptr), 0);
             fcntl(plumbing.feeder, F_SETFD, FD_CLOEXEC);
             fcntl(plumbing.input, F_SETFD, FD_CLOEXEC);
             break;
@@ -180,7 +180,7 @@ Plumbing plumb(const FaultCase& test) {
         case Input::LateLines:
         case Input::Endless:
         case Input::HugeToken:
-            pipe2(pipeEnds, O_CLOEXEC);
+            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
             plumbing.input = pipeEnds[0];
             plumbing.feeder = pipeEnds[1];
             if (test.input == Input::LateLines) {
@@ -200,7 +200,7 @@ Plumbing plumb(const FaultCase& test) {
             break;
         case Output::BrokenPipe:
         case Output::BrokenPipeIgnored:
-            pipe2(pipeEnds, O_CLOEXEC);
+            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
             close(pipeEnds[0]);
             plumbing.output = pipeEnds[1];
             break;
