@@ -36,7 +36,7 @@ TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
     const TempDirectory directory;
     std::vector<std::string> pieces;
     std::string expected;
-    for (const std::size_t size : {1, 2, 100, 4095, 65535, 65536, 65537, 3, 200001, 7}) {
+    for (const std::size_t size : {1U, 2U, 100U, 4095U, 65535U, 65536U, 65537U, 3U, 200001U, 7U}) {
         std::string piece(size, ' ');
         for (std::size_t i = 0; i < size; ++i) {
             piece[i] = static_cast<char>('a' + (i + pieces.size()) % 26);
