@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -59,20 +58,6 @@ int openForReading(const char* name, int& failure) {
         return -1;
     }
     return descriptor;
-}
-
-// Writes all of the text to a descriptor, retrying when interrupted; errors are ignored,
-// since there is nowhere left to report them.
-void writeFully(int descriptor, const char* text, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(descriptor, text, count);
-        if (written > 0) {
-            text += written;
-            count -= static_cast<std::size_t>(written);
-        } else if (written == 0 || errno != EINTR) {
-            return;
-        }
-    }
 }
 
 // Called by operator new when memory runs out; it must not return, and must not throw.
@@ -254,20 +239,17 @@ void recoverInput() {
 
 void reportFailure(std::string_view what, int error) {
     std::cout.flush();
-    std::array<char, 512> line{};
-    std::size_t length = 0;
-    const auto append = [&](std::string_view text) {
-        const std::size_t room = line.size() - 1 - length;
-        const std::size_t count = std::min(text.size(), room);
-        std::memcpy(line.data() + length, text.data(), count);
-        length += count;
+    // Gathered in a buffer of its own, so the line leaves in one write.
+    DescriptorWriter errors(STDERR_FILENO);
+    const auto put = [&errors](std::string_view text) {
+        errors.sputn(text.data(), static_cast<std::streamsize>(text.size()));
     };
-    append("addressbook: ");
-    append(what);
+    put("addressbook: ");
+    put(what);
     if (error != 0) {
-        append(": ");
-        append(std::strerror(error));
+        put(": ");
+        put(std::strerror(error));
     }
-    line[length++] = '\n';
-    writeFully(STDERR_FILENO, line.data(), length);
+    put("\n");
+    errors.pubsync();
 }

@@ -159,17 +159,39 @@ TEST(ModifyField, EachFieldHasItsPromptAndSetter) {
     }
 }
 
+// Where a run that stops early must end, on a book that holds Ada Lovelace: the end of
+// what it wrote, and what the book then holds.
+struct StopCase {
+    const char* name;
+    const char* typed;
+    const char* outputEnd;
+    std::int32_t records;
+    const char* lastName;
+};
+
+// Runs the menu with standard input from the buffer, and checks where it stopped and whether
+// it says that the console failed.
+void expectStop(const StopCase& test, std::streambuf& input, bool failed) {
+    ContactBook book;
+    const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    std::ostringstream output;
+    {
+        const StreamRedirect redirect(&input, output.rdbuf());
+        runMenu(book.list);
+        EXPECT_EQ(consoleFailed(), failed);
+    }
+    const std::string written = output.str();
+    const std::string end = test.outputEnd;
+    ASSERT_GE(written.size(), end.size());
+    EXPECT_EQ(written.substr(written.size() - end.size()), end);
+    EXPECT_EQ(book.list.getCount(), test.records);
+    EXPECT_EQ(person.getLastName(), test.lastName);
+}
+
 // Wherever standard input ends, the loop stops after one line end, and nothing is
 // half-done: no record from a cut-short dialogue, no change from a cut-short modify.
 TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
-    struct Case {
-        const char* name;
-        const char* typed;
-        const char* outputEnd;
-        std::int32_t records;
-        const char* lastName;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<StopCase> cases = {
         {"menu", "", "Choice: \n", 1, "Lovelace"},
         {"menu after a word", "what\n", "Choice: \n", 1, "Lovelace"},
         {"first add prompt", "1\n", "(--- to leave blank): \n", 1, "Lovelace"},
@@ -180,18 +202,10 @@ TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
         {"after a full add", "1\na b c d e", "Choice: \n", 2, "Lovelace"},
         {"after a confirmed change", "3\n0\nByron\n1", "Choice: \n", 1, "Byron"},
     };
-    for (const Case& test : cases) {
+    for (const StopCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ContactBook book;
-        const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
-        const ConsoleCapture console(test.typed);
-        runMenu(book.list);
-        const std::string written = console.written();
-        const std::string end = test.outputEnd;
-        ASSERT_GE(written.size(), end.size());
-        EXPECT_EQ(written.substr(written.size() - end.size()), end);
-        EXPECT_EQ(book.list.getCount(), test.records);
-        EXPECT_EQ(person.getLastName(), test.lastName);
+        std::istringstream typed(test.typed);
+        expectStop(test, *typed.rdbuf(), false);
     }
 }
 
@@ -199,14 +213,8 @@ TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
 // value the failure may have cut is not used, nothing half-done is applied, and nothing more
 // is asked, not even a line dropped after a word.
 TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
-    struct Case {
-        const char* name;
-        const char* typed;  // the read error comes right after these bytes
-        const char* outputEnd;
-        std::int32_t records;
-        const char* lastName;
-    };
-    const std::vector<Case> cases = {
+    // The read error comes right after the typed bytes.
+    const std::vector<StopCase> cases = {
         {"menu", "", "Choice: \n", 1, "Lovelace"},
         {"menu, inside a number", "7", "Choice: \n", 1, "Lovelace"},
         {"first add prompt", "1\n", "(--- to leave blank): \n", 1, "Lovelace"},
@@ -219,21 +227,10 @@ TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
         {"dropping the rest of a line after a word", "x yy",
          "I am sorry but I do not understand your choice. Please try again.\n\n", 1, "Lovelace"},
     };
-    for (const Case& test : cases) {
+    for (const StopCase& test : cases) {
         SCOPED_TRACE(test.name);
-        ContactBook book;
-        const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
-        std::ostringstream output;
-        FailingInput input(std::string(test.typed) + "\n8\n", std::strlen(test.typed), std::cin);
-        const StreamRedirect redirect(&input, output.rdbuf());
-        runMenu(book.list);
-        EXPECT_TRUE(consoleFailed());
-        const std::string written = output.str();
-        const std::string end = test.outputEnd;
-        ASSERT_GE(written.size(), end.size());
-        EXPECT_EQ(written.substr(written.size() - end.size()), end);
-        EXPECT_EQ(book.list.getCount(), test.records);
-        EXPECT_EQ(person.getLastName(), test.lastName);
+        FailingInput failing(std::string(test.typed) + "\n8\n", std::strlen(test.typed), std::cin);
+        expectStop(test, failing, true);
     }
 }
 
