@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,25 @@ bool worthRetrying(int descriptor, short events) {
         return true;
     }
     return (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(descriptor, events);
+}
+
+// Writes all of the bytes, waiting and retrying as a read does; false, with errno set, when a
+// write failed. A write that makes no progress and gives no reason counts as an I/O error,
+// since waiting for it would spin.
+bool writeFully(int descriptor, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(descriptor, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+        } else if (written == 0) {
+            errno = EIO;
+            return false;
+        } else if (!worthRetrying(descriptor, POLLOUT)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Opens a file for reading; -1 when there is nothing to read, with failure set when that is
@@ -110,16 +130,8 @@ bool DescriptorWriter::drain() {
 }
 
 bool DescriptorWriter::writeAll(const char* bytes, std::size_t count) {
-    while (failure == 0 && count > 0) {
-        const ssize_t written = write(descriptor, bytes, count);
-        if (written > 0) {
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
-        } else if (written == 0) {
-            failure = EIO;  // no progress and no reason given: waiting would spin
-        } else if (!worthRetrying(descriptor, POLLOUT)) {
-            failure = errno;
-        }
+    if (failure == 0 && !writeFully(descriptor, bytes, count)) {
+        failure = errno;
     }
     return failure == 0;
 }
@@ -239,10 +251,14 @@ void recoverInput() {
 
 void reportFailure(std::string_view what, int error) {
     std::cout.flush();
-    // Gathered in a buffer of its own, so the line leaves in one write.
-    DescriptorWriter errors(STDERR_FILENO);
-    const auto put = [&errors](std::string_view text) {
-        errors.sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    // A small buffer on the stack: this runs when memory is gone, where neither the heap nor
+    // a stack that has to grow much can be counted on.
+    std::array<char, 512> line{};
+    std::size_t length = 0;
+    const auto put = [&line, &length](std::string_view text) {
+        const std::size_t count = std::min(text.size(), line.size() - 1 - length);
+        std::memcpy(line.data() + length, text.data(), count);
+        length += count;
     };
     put("addressbook: ");
     put(what);
@@ -250,6 +266,6 @@ void reportFailure(std::string_view what, int error) {
         put(": ");
         put(std::strerror(error));
     }
-    put("\n");
-    errors.pubsync();
+    line[length++] = '\n';
+    writeFully(STDERR_FILENO, line.data(), length);
 }
