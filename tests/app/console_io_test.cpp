@@ -13,22 +13,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string contentsOf(const char* name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // Pieces of every size around the buffers' ends, from single characters to several buffers,
 // must leave and come back byte for byte, through both the buffered and the direct paths.

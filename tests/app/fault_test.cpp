@@ -14,13 +14,13 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
@@ -108,11 +108,6 @@ void writeContacts(int records) {
         file << "First" << i << " Last" << i << " 01/01/1970 person" << i << "@example.org 555-"
              << i << '\n';
     }
-}
-
-std::string contentsOf(const char* name) {
-    std::ifstream file(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Writes the text, then (when endless) writes it again and again until the reader is gone.
