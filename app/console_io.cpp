@@ -20,7 +20,7 @@ namespace {
 bool waitFor(int descriptor, short events) {
     pollfd watched{descriptor, events, 0};
     for (;;) {
-        if (poll(&watched, 1, -1) >= 0) {
+        if (poll(&watched, 1, -1) != -1) {
             return true;
         }
         if (errno != EINTR) {
@@ -62,15 +62,15 @@ int openForReading(const char* name, int& failure) {
     int descriptor = -1;
     do {
         descriptor = open(name, O_RDONLY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
+    } while (descriptor == -1 && errno == EINTR);
+    if (descriptor == -1) {
         if (errno != ENOENT && errno != EACCES && errno != EPERM) {
             failure = errno;
         }
         return -1;
     }
     struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
+    if (fstat(descriptor, &status) == -1) {
         failure = errno;
     }
     if (failure != 0 || S_ISDIR(status.st_mode)) {
@@ -80,6 +80,12 @@ int openForReading(const char* name, int& failure) {
     return descriptor;
 }
 
+// The standard streams' buffers, for the one Console. Static storage needs neither a stack
+// that may be small nor a heap that may run out, and is never freed: freeing a block this
+// large at exit would make the allocator sweep up every record freed before it.
+std::array<char, DESCRIPTOR_BUFFER_SIZE> standardInputSpace;
+std::array<char, DESCRIPTOR_BUFFER_SIZE> standardOutputSpace;
+
 // Called by operator new when memory runs out; it must not return, and must not throw.
 [[noreturn]] void outOfMemory() {
     reportFailure("out of memory", 0);
@@ -88,8 +94,9 @@ int openForReading(const char* name, int& failure) {
 
 }  // namespace
 
-DescriptorWriter::DescriptorWriter(int target) : descriptor(target) {
-    setp(buffer.data(), buffer.data() + buffer.size());
+DescriptorWriter::DescriptorWriter(int target, BufferSpace space)
+    : descriptor(target), buffer(space) {
+    setp(buffer.data, buffer.data + buffer.size);
 }
 
 DescriptorWriter::int_type DescriptorWriter::overflow(int_type ch) {
@@ -104,15 +111,12 @@ DescriptorWriter::int_type DescriptorWriter::overflow(int_type ch) {
 }
 
 std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count) {
-    if (failure != 0) {
-        return 0;
-    }
     if (count > epptr() - pptr()) {
         if (!drain()) {
             return 0;
         }
         // A piece as large as the buffer goes out directly instead of being copied first.
-        if (static_cast<std::size_t>(count) >= buffer.size()) {
+        if (static_cast<std::size_t>(count) >= buffer.size) {
             return writeAll(text, static_cast<std::size_t>(count)) ? count : 0;
         }
     }
@@ -124,28 +128,34 @@ std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count
 int DescriptorWriter::sync() { return drain() ? 0 : -1; }
 
 bool DescriptorWriter::drain() {
-    const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer.data(), buffer.data() + buffer.size());
-    return written;
+    if (!writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()))) {
+        return false;
+    }
+    setp(buffer.data, buffer.data + buffer.size);
+    return true;
 }
 
 bool DescriptorWriter::writeAll(const char* bytes, std::size_t count) {
     if (failure == 0 && !writeFully(descriptor, bytes, count)) {
         failure = errno;
+        // No room from now on, so that every later character and piece reaches overflow or
+        // xsputn, and is refused there.
+        setp(nullptr, nullptr);
     }
     return failure == 0;
 }
 
-DescriptorReader::DescriptorReader(int source, std::ios& reading, const DescriptorWriter* prompter)
-    : descriptor(source), stream(reading), prompts(prompter) {}
+DescriptorReader::DescriptorReader(int source, BufferSpace space, std::ios& reading,
+                                   const DescriptorWriter* prompter)
+    : descriptor(source), buffer(space), stream(reading), prompts(prompter) {}
 
 DescriptorReader::int_type DescriptorReader::underflow() {
     if (gptr() == egptr()) {
-        const std::size_t count = readSome(buffer.data(), buffer.size());
+        const std::size_t count = readSome(buffer.data, buffer.size);
         if (count == 0) {
             return traits_type::eof();
         }
-        setg(buffer.data(), buffer.data(), buffer.data() + count);
+        setg(buffer.data, buffer.data, buffer.data + count);
     }
     return traits_type::to_int_type(*gptr());
 }
@@ -154,7 +164,7 @@ std::streamsize DescriptorReader::xsgetn(char* bytes, std::streamsize count) {
     std::streamsize done = 0;
     while (done < count) {
         const auto wanted = static_cast<std::size_t>(count - done);
-        if (gptr() == egptr() && wanted >= buffer.size()) {
+        if (gptr() == egptr() && wanted >= buffer.size) {
             // A large read goes straight into the caller's memory.
             const std::size_t got = readSome(bytes + done, wanted);
             if (got == 0) {
@@ -191,8 +201,11 @@ std::size_t DescriptorReader::readSome(char* bytes, std::size_t count) {
     }
 }
 
-InputFile::InputFile(const char* name)
-    : descriptor(openForReading(name, openFailure)), in(nullptr), reader(descriptor, in) {
+InputFile::InputFile(const char* name, std::size_t bufferSize)
+    : descriptor(openForReading(name, openFailure)),
+      space(bufferSize),
+      in(nullptr),
+      reader(descriptor, {space.data(), space.size()}, in) {
     in.rdbuf(&reader);
     if (openFailure != 0) {
         in.setstate(std::ios::badbit);
@@ -206,8 +219,9 @@ InputFile::~InputFile() {
 }
 
 Console::Console()
-    : output(STDOUT_FILENO),
-      input(STDIN_FILENO, std::cin, &output),
+    : output(STDOUT_FILENO, {standardOutputSpace.data(), standardOutputSpace.size()}),
+      input(STDIN_FILENO, {standardInputSpace.data(), standardInputSpace.size()}, std::cin,
+            &output),
       savedOutput(std::cout.rdbuf(&output)),
       savedInput(std::cin.rdbuf(&input)),
       savedHandler(std::set_new_handler(outOfMemory)) {}
@@ -251,14 +265,22 @@ void recoverInput() {
 
 void reportFailure(std::string_view what, int error) {
     std::cout.flush();
-    // A small buffer on the stack: this runs when memory is gone, where neither the heap nor
-    // a stack that has to grow much can be counted on.
+    // Gathered in a small buffer on the stack and written in as few writes as it takes: this
+    // runs when memory is gone, where neither the heap nor a stack that has to grow much can
+    // be counted on.
     std::array<char, 512> line{};
     std::size_t length = 0;
     const auto put = [&line, &length](std::string_view text) {
-        const std::size_t count = std::min(text.size(), line.size() - 1 - length);
-        std::memcpy(line.data() + length, text.data(), count);
-        length += count;
+        while (!text.empty()) {
+            if (length == line.size()) {
+                writeFully(STDERR_FILENO, line.data(), length);
+                length = 0;
+            }
+            const std::size_t count = std::min(text.size(), line.size() - length);
+            std::memcpy(line.data() + length, text.data(), count);
+            length += count;
+            text.remove_prefix(count);
+        }
     };
     put("addressbook: ");
     put(what);
@@ -266,6 +288,6 @@ void reportFailure(std::string_view what, int error) {
         put(": ");
         put(std::strerror(error));
     }
-    line[length++] = '\n';
+    put("\n");
     writeFully(STDERR_FILENO, line.data(), length);
 }

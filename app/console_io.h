@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ios>
@@ -9,10 +8,19 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// The size of each descriptor buffer. Large enough that listing a million records costs about
-// a thousand writes; the buffers live inside their objects, so they need no memory of the heap.
+// The size of the program's descriptor buffers. Large enough that listing a million records
+// costs about a thousand writes.
 inline constexpr std::size_t DESCRIPTOR_BUFFER_SIZE = std::size_t{1} << 16;
+
+// Memory that a descriptor buffer works in, kept alive by whoever gives it. The standard
+// streams' buffers are in static storage, so that they need neither a large stack nor a heap
+// that may run out; tests choose small ones to reach the buffers' ends.
+struct BufferSpace {
+    char* data;
+    std::size_t size;  // at least 1
+};
 
 // Where the program meets the operating system: standard input and output, the files it
 // reads, memory. A failure there shows on the stream it happened on, the way the standard
@@ -20,12 +28,12 @@ inline constexpr std::size_t DESCRIPTOR_BUFFER_SIZE = std::size_t{1} << 16;
 // ran out is eof() without bad(). The dialogue asks only that; the errno of the failed call
 // stays with the buffer that made it, for the one diagnostic line.
 
-// Writes to a descriptor through a buffer of its own, so that output leaves in large writes.
+// Writes to a descriptor through the buffer it is given, so that output leaves in large writes.
 // A write that would block waits until the descriptor takes more; an interrupted one is
 // retried. After a write has failed, the buffer keeps its errno and refuses all output.
 class DescriptorWriter : public std::streambuf {
 public:
-    explicit DescriptorWriter(int target);
+    DescriptorWriter(int target, BufferSpace space);
 
     // The errno of the write that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
@@ -40,18 +48,19 @@ private:
     bool writeAll(const char* bytes, std::size_t count);
 
     int descriptor;
+    BufferSpace buffer;
     int failure = 0;
-    std::array<char, DESCRIPTOR_BUFFER_SIZE> buffer{};
 };
 
-// Reads a descriptor through a buffer of its own, for one stream. A read that would block
+// Reads a descriptor through the buffer it is given, for one stream. A read that would block
 // waits until input arrives and an interrupted one is retried, so waiting never looks like
 // failing. A read error makes the stream bad, keeps the errno and ends the input for good.
 // Given the output that prompts for this input, it reads nothing once that output failed:
 // nobody can see what is being asked. A descriptor of -1 is an empty input.
 class DescriptorReader : public std::streambuf {
 public:
-    DescriptorReader(int source, std::ios& reading, const DescriptorWriter* prompter = nullptr);
+    DescriptorReader(int source, BufferSpace space, std::ios& reading,
+                     const DescriptorWriter* prompter = nullptr);
 
     // The errno of the read that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
@@ -65,18 +74,19 @@ private:
     std::size_t readSome(char* bytes, std::size_t count);
 
     int descriptor;
+    BufferSpace buffer;
     std::ios& stream;
     const DescriptorWriter* prompts;
     int failure = 0;
-    std::array<char, DESCRIPTOR_BUFFER_SIZE> buffer{};
 };
 
 // A file opened by name and read through a stream. A file that is missing, that this user
 // may not read, or that is a directory reads as empty: there is nothing to load, which is not
-// a failure. Any other failure to open or to read it makes the stream bad.
+// a failure. Any other failure to open or to read it makes the stream bad. Its buffer is on
+// the heap, bufferSize bytes.
 class InputFile {
 public:
-    explicit InputFile(const char* name);
+    explicit InputFile(const char* name, std::size_t bufferSize = DESCRIPTOR_BUFFER_SIZE);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -90,6 +100,7 @@ public:
 private:
     int openFailure = 0;
     int descriptor;
+    std::vector<char> space;
     std::istream in;
     DescriptorReader reader;
 };
@@ -97,7 +108,8 @@ private:
 // For its lifetime, std::cin and std::cout read descriptor 0 and write descriptor 1 through
 // the buffers above, and running out of memory ends the process with a diagnostic instead of
 // an exception. std::cin stays tied to std::cout, so the flush before every read shows each
-// prompt before the program waits, and is where a failed write is noticed.
+// prompt before the program waits, and is where a failed write is noticed. Their buffers are
+// in static storage: there is one Console at a time.
 class Console {
 public:
     Console();

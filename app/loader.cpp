@@ -22,7 +22,7 @@ bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // read error ends up as the stream's state, which the caller checks.
 class TokenReader {
 public:
-    explicit TokenReader(std::istream& source) : file(source) {}
+    TokenReader(std::istream& source, std::size_t blockSize) : file(source), block(blockSize) {}
 
     // Reads the next token; false when none is left. The view stays valid until the next call.
     // A token that runs into a read error is handed out as far as it was read; failed() then
@@ -69,10 +69,9 @@ private:
 
     bool refill() {
         file.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::streamsize count = file.gcount();
         position = block.data();
-        end = position + (count > 0 ? count : 0);
-        if (count > 0) {
+        end = position + file.gcount();
+        if (position != end) {
             return true;
         }
         failure = file.bad();
@@ -80,7 +79,7 @@ private:
     }
 
     std::istream& file;
-    std::vector<char> block = std::vector<char>(LOAD_BLOCK_SIZE);
+    std::vector<char> block;
     std::string spanning;  // a token that crosses block ends, gathered whole
     const char* position = nullptr;
     const char* end = nullptr;
@@ -90,8 +89,8 @@ private:
 // Reads records of five whitespace-separated tokens: first name, last name, birth date,
 // email, phone. A last record that is cut short keeps "---" in the fields it lacks. False
 // when the stream failed; a record that the failure cut into is dropped.
-bool readContacts(ContactList& list, std::istream& file) {
-    TokenReader tokens(file);
+bool readContacts(ContactList& list, std::istream& file, std::size_t blockSize) {
+    TokenReader tokens(file, blockSize);
     std::string_view token;
     while (tokens.next(token)) {
         auto person = std::make_unique<Person>();
@@ -127,9 +126,9 @@ bool loadContacts(ContactList& list) {
     return false;
 }
 
-bool loadContacts(ContactList& list, std::istream& in) {
+bool loadContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
     std::cout << "\n- Loading contacts -----\n";
-    if (!readContacts(list, in)) {
+    if (!readContacts(list, in, blockSize)) {
         return false;
     }
     std::cout << list.getCount() << " contacts were loaded successfully from the file\n";

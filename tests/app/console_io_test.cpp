@@ -4,76 +4,245 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "descriptor_redirect.h"
 #include "file_contents.h"
+#include "injected_faults.h"
 #include "temp_directory.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Pieces of every size around the buffers' ends, from single characters to several buffers,
-// must leave and come back byte for byte, through both the buffered and the direct paths.
-TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
-    const TempDirectory directory;
-    std::vector<std::string> pieces;
-    std::string expected;
-    for (const std::size_t size : {1U, 2U, 100U, 4095U, 65535U, 65536U, 65537U, 3U, 200001U, 7U}) {
-        std::string piece(size, ' ');
-        for (std::size_t i = 0; i < size; ++i) {
-            piece[i] = static_cast<char>('a' + (i + pieces.size()) % 26);
+// Memory for one descriptor buffer of a test.
+class Space {
+public:
+    explicit Space(std::size_t size) : bytes(size) {}
+    [[nodiscard]] BufferSpace get() { return {bytes.data(), bytes.size()}; }
+
+private:
+    std::vector<char> bytes;
+};
+
+// Letters in no repeating pattern, so that a piece written twice or skipped shows.
+std::string randomLetters(std::size_t size, std::minstd_rand& random) {
+    std::string text(size, ' ');
+    for (char& c : text) {
+        c = static_cast<char>('a' + random() % 26);
+    }
+    return text;
+}
+
+// The lowest descriptor number that is free now.
+int lowestFreeDescriptor() {
+    const int probe = dup(STDIN_FILENO);
+    close(probe);
+    return probe;
+}
+
+// Sizes around each end of a buffer of the given size, and a little past the second.
+std::vector<std::size_t> sizesAround(std::size_t buffer) {
+    std::vector<std::size_t> sizes = {0, 1, 2};
+    for (const std::size_t end : {buffer, 2 * buffer}) {
+        for (std::size_t size = end - std::min<std::size_t>(end, 2); size <= end + 1; ++size) {
+            sizes.push_back(size);
         }
-        expected += piece + '\n';
-        pieces.push_back(std::move(piece));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+// The smallest buffers reach every end in a few bytes; the program's own size is tried too.
+const std::size_t BUFFER_SIZES[] = {1, 2, 3, 7, DESCRIPTOR_BUFFER_SIZE};
+
+// Writes pieces of every size around the buffer's ends after each other, each followed by a
+// single character, as insertions and put() do; the file must hold exactly those bytes.
+// Reading it back, by lines and in pieces of every such size, must give the same bytes.
+TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
+    for (const std::size_t bufferSize : BUFFER_SIZES) {
+        SCOPED_TRACE(testing::Message() << "buffers of " << bufferSize << " bytes");
+        const TempDirectory directory;
+        std::minstd_rand random(static_cast<unsigned>(bufferSize));
+        const std::vector<std::size_t> sizes = sizesAround(bufferSize);
+        std::vector<std::string> lines;
+        std::string expected;
+        {
+            const int descriptor = open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_GE(descriptor, 0);
+            Space space(bufferSize);
+            DescriptorWriter writer(descriptor, space.get());
+            std::ostream out(&writer);
+            for (const std::size_t first : sizes) {
+                for (const std::size_t second : sizes) {
+                    for (const std::size_t size : {first, second}) {
+                        lines.push_back(randomLetters(size, random));
+                        out << lines.back();
+                        out.put('\n');
+                        expected += lines.back() + '\n';
+                    }
+                }
+            }
+            out.flush();
+            EXPECT_TRUE(out.good());
+            EXPECT_EQ(writer.error(), 0);
+            close(descriptor);
+        }
+        ASSERT_TRUE(contentsOf("file") == expected) << "the written file differs";
+
+        InputFile byLines("file", bufferSize);
+        std::size_t index = 0;
+        for (std::string line; std::getline(byLines.stream(), line); ++index) {
+            ASSERT_LT(index, lines.size());
+            ASSERT_TRUE(line == lines[index]) << "line " << index << " differs";
+        }
+        EXPECT_EQ(index, lines.size());
+        EXPECT_FALSE(byLines.stream().bad());
+
+        // Each piece lands in memory with a guard after it that must stay untouched.
+        InputFile inPieces("file", bufferSize);
+        std::istream& in = inPieces.stream();
+        std::size_t position = 0;
+        for (std::size_t i = 0; position < expected.size(); ++i) {
+            const std::size_t wanted = sizes[i % sizes.size()];
+            std::string piece(wanted + 4, '#');
+            in.read(piece.data(), static_cast<std::streamsize>(wanted));
+            const std::size_t got = std::min(wanted, expected.size() - position);
+            ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(got)) << "at byte " << position;
+            ASSERT_TRUE(piece.compare(0, got, expected, position, got) == 0)
+                << "the piece at byte " << position << " differs";
+            ASSERT_EQ(piece.substr(got), std::string(wanted + 4 - got, '#'))
+                << "a read of " << wanted << " bytes wrote past them";
+            position += got;
+            if (i % 3 == 0 && position < expected.size()) {
+                ASSERT_EQ(in.get(), static_cast<unsigned char>(expected[position]));
+                ++position;
+            }
+        }
+        EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+        EXPECT_FALSE(in.bad());
+    }
+}
+
+// Output waits in the buffer until the buffer is full; a piece at least as large as the
+// buffer goes out at once, in one write, without being copied first.
+TEST(DescriptorWriter, HoldsOutputUntilItsBufferIsFullAndSendsLargePiecesAtOnce) {
+    const TempDirectory directory;
+    const int descriptor = open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(descriptor, 0);
+    InjectedFaults faults;
+    faults.recordWrites(descriptor);
+    Space space(8);
+    DescriptorWriter writer(descriptor, space.get());
+    using Writes = std::vector<std::size_t>;
+    const auto writesAfter = [&writer, &faults](const std::string& piece) {
+        EXPECT_EQ(writer.sputn(piece.data(), static_cast<std::streamsize>(piece.size())),
+                  static_cast<std::streamsize>(piece.size()));
+        return faults.writes();
+    };
+
+    EXPECT_EQ(writesAfter("abc"), Writes{});
+    EXPECT_EQ(writesAfter("defgh"), Writes{}) << "an exactly full buffer is written early";
+    EXPECT_EQ(writesAfter("ij"), Writes{8});
+    EXPECT_EQ(writesAfter("klmnopqr"), (Writes{8, 2, 8})) << "a whole buffer's piece waits";
+    EXPECT_EQ(writer.sputc('s'), 's');
+    EXPECT_EQ(faults.writes(), (Writes{8, 2, 8}));
+    EXPECT_EQ(writer.pubsync(), 0);
+    EXPECT_EQ(faults.writes(), (Writes{8, 2, 8, 1}));
+    EXPECT_EQ(writer.pubsync(), 0);
+    EXPECT_EQ(faults.writes(), (Writes{8, 2, 8, 1})) << "an empty buffer is written";
+    close(descriptor);
+    EXPECT_EQ(contentsOf("file"), "abcdefghijklmnopqrs");
+}
+
+// The insertion that meets the failed write reports it, and from then on nothing is taken,
+// not even what would fit in the buffer.
+TEST(DescriptorWriter, RefusesAllOutputOnceAWriteFailed) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    {
+        SCOPED_TRACE("failing while the buffer is drained");
+        Space space(8);
+        DescriptorWriter writer(full, space.get());
+        EXPECT_EQ(writer.sputn("abc", 3), 3);
+        EXPECT_EQ(writer.error(), 0);
+        EXPECT_EQ(writer.sputn("defghi", 6), 0);
+        EXPECT_EQ(writer.error(), ENOSPC);
+        EXPECT_EQ(writer.sputn("x", 1), 0);
+        EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof());
+        EXPECT_EQ(writer.pubsync(), -1);
+        EXPECT_EQ(writer.error(), ENOSPC);
     }
     {
-        const int descriptor = open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(descriptor, 0);
-        DescriptorWriter writer(descriptor);
+        SCOPED_TRACE("failing in a direct write");
+        Space space(8);
+        DescriptorWriter writer(full, space.get());
+        EXPECT_EQ(writer.sputn("abcdefghi", 9), 0);
+        EXPECT_EQ(writer.error(), ENOSPC);
+        EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof());
+    }
+    {
+        SCOPED_TRACE("failing when a single character meets a full buffer");
+        Space space(2);
+        DescriptorWriter writer(full, space.get());
+        EXPECT_EQ(writer.sputc('a'), 'a');
+        EXPECT_EQ(writer.sputc('b'), 'b');
+        EXPECT_EQ(writer.sputc('c'), std::char_traits<char>::eof());
+        EXPECT_EQ(writer.sputn("d", 1), 0);
+        EXPECT_EQ(writer.error(), ENOSPC);
+    }
+    {
+        SCOPED_TRACE("through a stream");
+        Space space(8);
+        DescriptorWriter writer(full, space.get());
         std::ostream out(&writer);
-        for (const std::string& piece : pieces) {
-            out << piece;
-            out.put('\n');
-        }
-        out.flush();
-        EXPECT_TRUE(out.good());
-        EXPECT_EQ(writer.error(), 0);
-        close(descriptor);
+        out << "Choice: " << std::flush;
+        EXPECT_TRUE(out.bad());
     }
-    ASSERT_TRUE(contentsOf("file") == expected) << "the written file differs";
+    close(full);
+}
 
-    InputFile lines("file");
-    std::size_t index = 0;
-    for (std::string line; std::getline(lines.stream(), line); ++index) {
-        ASSERT_LT(index, pieces.size());
-        EXPECT_TRUE(line == pieces[index]) << "line " << index << " differs";
-    }
-    EXPECT_EQ(index, pieces.size());
-    EXPECT_FALSE(lines.stream().bad());
-
-    InputFile whole("file");
-    std::string again(expected.size(), '\0');
-    again[0] = static_cast<char>(whole.stream().get());
-    whole.stream().read(&again[1], static_cast<std::streamsize>(expected.size() - 1));
-    EXPECT_EQ(whole.stream().gcount(), static_cast<std::streamsize>(expected.size() - 1));
-    EXPECT_TRUE(again == expected) << "the file read back in one piece differs";
+// A write that takes nothing and gives no reason would be retried for ever; it is an I/O
+// error instead, whatever errno happens to hold.
+TEST(DescriptorWriter, WriteThatTakesNothingIsAnIoError) {
+    const TempDirectory directory;
+    const int descriptor = open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(descriptor, 0);
+    InjectedFaults faults;
+    faults.writeNothingOnce(descriptor);
+    Space space(8);
+    DescriptorWriter writer(descriptor, space.get());
+    EXPECT_EQ(writer.sputn("abc", 3), 3);
+    EXPECT_EQ(writer.pubsync(), -1);
+    EXPECT_EQ(writer.error(), EIO);
+    EXPECT_EQ(writer.pubsync(), -1) << "written again after the failure";
+    close(descriptor);
+    EXPECT_EQ(contentsOf("file"), "");
 }
 
 void ignoreSignal(int /*signal*/) {}
 
-// Interrupts the thread that creates it every few milliseconds with SIGALRM, without
+// Interrupts the threads that do not block SIGALRM every few milliseconds, without
 // restarting interrupted calls, until destroyed.
 class Interruptions {
 public:
@@ -98,55 +267,194 @@ private:
     struct sigaction saved {};
 };
 
-// Starts a thread, with SIGALRM blocked in it so that only the reading thread is interrupted,
-// that writes each line into the pipe after a pause, then closes it.
-std::thread lateWriter(int descriptor, std::vector<std::string> lines) {
+// Starts a thread with SIGALRM blocked in it, so that only the test's own thread is
+// interrupted.
+template <typename Work>
+std::thread uninterruptedThread(Work work) {
     sigset_t alarm{};
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     sigset_t previous{};
     pthread_sigmask(SIG_BLOCK, &alarm, &previous);
-    std::thread writer([descriptor, lines = std::move(lines)] {
-        for (const std::string& line : lines) {
-            std::this_thread::sleep_for(100ms);
-            EXPECT_EQ(write(descriptor, line.data(), line.size()),
-                      static_cast<ssize_t>(line.size()));
-        }
-        close(descriptor);
-    });
+    std::thread thread(std::move(work));
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return writer;
+    return thread;
 }
 
-// A read that would block, or that a signal interrupts, waits for the input instead of
-// failing, so no typed line is lost.
-TEST(DescriptorReader, WaitsThroughInterruptionsAndEmptyNonBlockingReads) {
+void setNonBlocking(int descriptor) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+}
+
+// The CPU time the calling thread has used.
+std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Output into a pipe that is read slowly waits whenever the pipe is full: through writes
+// that would block on a non-blocking pipe, through interrupted writes on a blocking one, and
+// through the short writes of both. Every byte arrives once, in order.
+TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
+    for (const bool nonBlocking : {false, true}) {
+        SCOPED_TRACE(nonBlocking ? "non-blocking pipe" : "blocking pipe, interrupted");
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        if (nonBlocking) {
+            setNonBlocking(ends[1]);
+        }
+        std::string received;
+        std::thread reader = uninterruptedThread([&received, source = ends[0]] {
+            std::array<char, 4096> piece{};
+            for (;;) {
+                std::this_thread::sleep_for(1ms);
+                const ssize_t got = read(source, piece.data(), piece.size());
+                if (got <= 0) {
+                    break;
+                }
+                received.append(piece.data(), static_cast<std::size_t>(got));
+            }
+        });
+        std::minstd_rand random(7);
+        std::string sent;
+        {
+            const Interruptions interruptions;
+            Space space(DESCRIPTOR_BUFFER_SIZE);
+            DescriptorWriter writer(ends[1], space.get());
+            std::ostream out(&writer);
+            while (sent.size() < (std::size_t{1} << 20)) {
+                const std::string piece = randomLetters(1 + random() % 100'000, random);
+                out << piece;
+                sent += piece;
+            }
+            out.flush();
+            EXPECT_TRUE(out.good());
+            EXPECT_EQ(writer.error(), 0) << std::strerror(writer.error());
+        }
+        close(ends[1]);
+        reader.join();
+        close(ends[0]);
+        EXPECT_EQ(received.size(), sent.size());
+        EXPECT_TRUE(received == sent) << "the bytes that arrived differ from those written";
+    }
+}
+
+// Lines typed one at a time reach the reader as each arrives, not when the typist stops,
+// whether the descriptor blocks or not and however often the wait is interrupted. Waiting
+// for them costs next to no processor time.
+TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "blocking descriptor");
         int ends[2] = {-1, -1};
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
         if (nonBlocking) {
-            fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+            setNonBlocking(ends[0]);
         }
-        std::thread writer = lateWriter(ends[1], {"7\n", "8\n"});
+        std::atomic<int> answered{0};
+        std::atomic<bool> waitedInVain{false};
+        // Types each line after a pause, then waits until the reader has it.
+        std::thread typist = uninterruptedThread([&, target = ends[1]] {
+            int lines = 0;
+            for (const char* line : {"7\n", "8\n"}) {
+                std::this_thread::sleep_for(100ms);
+                EXPECT_EQ(write(target, line, 2), 2);
+                ++lines;
+                const auto deadline = std::chrono::steady_clock::now() + 5s;
+                while (answered < lines && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                if (answered < lines) {
+                    waitedInVain = true;
+                    break;
+                }
+            }
+            close(target);
+        });
         std::istream in(nullptr);
-        DescriptorReader reader(ends[0], in);
+        Space space(DESCRIPTOR_BUFFER_SIZE);
+        DescriptorReader reader(ends[0], space.get(), in);
         in.rdbuf(&reader);
-        int first = 0;
-        int second = 0;
-        int third = 0;
+        std::vector<int> numbers;
+        std::chrono::nanoseconds processor{};
+        std::chrono::nanoseconds elapsed{};
         {
             const Interruptions interruptions;
-            in >> first >> second;
-            in >> third;
+            const auto startCpu = threadCpuTime();
+            const auto start = std::chrono::steady_clock::now();
+            for (int number = 0; in >> number;) {
+                numbers.push_back(number);
+                ++answered;
+            }
+            processor = threadCpuTime() - startCpu;
+            elapsed = std::chrono::steady_clock::now() - start;
         }
-        writer.join();
-        EXPECT_EQ(first, 7);
-        EXPECT_EQ(second, 8);
+        typist.join();
+        close(ends[0]);
+        EXPECT_FALSE(waitedInVain) << "a typed line reached the reader only at the end";
+        EXPECT_EQ(numbers, (std::vector<int>{7, 8}));
         EXPECT_TRUE(in.eof());
         EXPECT_FALSE(in.bad()) << "failed with " << std::strerror(reader.error());
-        close(ends[0]);
+        EXPECT_LT(processor * 2, elapsed) << "the reader spun while it waited";
     }
+}
+
+// A large read gathers what arrives in several short pieces, until the input ends.
+TEST(DescriptorReader, LargeReadTakesEveryPieceUntilTheEnd) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    std::minstd_rand random(3);
+    const std::string sent = randomLetters(10'000, random);
+    std::thread typist([&sent, target = ends[1]] {
+        for (std::size_t start = 0; start < sent.size(); start += 1000) {
+            std::this_thread::sleep_for(5ms);
+            EXPECT_EQ(write(target, sent.data() + start, 1000), 1000);
+        }
+        close(target);
+    });
+    std::istream in(nullptr);
+    Space space(16);
+    DescriptorReader reader(ends[0], space.get(), in);
+    in.rdbuf(&reader);
+    std::string received(sent.size() + 1, '\0');
+    in.read(received.data(), static_cast<std::streamsize>(received.size()));
+    typist.join();
+    close(ends[0]);
+    EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(sent.size()));
+    received.pop_back();
+    EXPECT_TRUE(received == sent) << "the bytes read differ from those written";
+    EXPECT_TRUE(in.eof());
+    EXPECT_FALSE(in.bad());
+}
+
+// A read error is not the end of the input: the stream goes bad and keeps the errno. Nothing
+// is read after it, even once the descriptor has input waiting.
+TEST(DescriptorReader, ReadErrorMakesTheStreamBadAndEndsItsInputForGood) {
+    const int descriptor = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    std::istream in(nullptr);
+    Space space(4);
+    DescriptorReader reader(descriptor, space.get(), in);
+    in.rdbuf(&reader);
+    EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(reader.error(), EISDIR);
+
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(write(ends[1], "7\n", 2), 2);
+    close(ends[1]);
+    ASSERT_EQ(dup2(ends[0], descriptor), descriptor);
+    close(ends[0]);
+    in.clear();
+    std::array<char, 8> bytes{};
+    in.read(bytes.data(), bytes.size());
+    EXPECT_EQ(in.gcount(), 0);
+    in.clear();
+    std::string token;
+    EXPECT_FALSE(in >> token);
+    EXPECT_EQ(reader.error(), EISDIR);
+    EXPECT_EQ(read(descriptor, bytes.data(), bytes.size()), 2) << "input read after the error";
+    close(descriptor);
 }
 
 // Once the output that asks the questions has failed, nobody sees them: the reader reads
@@ -157,10 +465,12 @@ TEST(DescriptorReader, ReadsNothingOnceItsPromptsCannotBeWritten) {
     int ends[2] = {-1, -1};
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     ASSERT_EQ(write(ends[1], "7\n", 2), 2);
-    DescriptorWriter writer(full);
+    Space outputSpace(DESCRIPTOR_BUFFER_SIZE);
+    DescriptorWriter writer(full, outputSpace.get());
     std::ostream out(&writer);
     std::istream in(nullptr);
-    DescriptorReader reader(ends[0], in, &writer);
+    Space inputSpace(DESCRIPTOR_BUFFER_SIZE);
+    DescriptorReader reader(ends[0], inputSpace.get(), in, &writer);
     in.rdbuf(&reader);
     in.tie(&out);
 
@@ -177,5 +487,211 @@ TEST(DescriptorReader, ReadsNothingOnceItsPromptsCannotBeWritten) {
     close(ends[0]);
     close(full);
 }
+
+// A file is open only while its InputFile lives; one that reads as empty is not kept open.
+TEST(InputFile, KeepsNoDescriptorItDoesNotRead) {
+    const TempDirectory directory;
+    std::ofstream("regular") << "Ada Lovelace 1815 ada@x 555-1\n";
+    mkdir("directory", 0700);
+    InjectedFaults faults;
+    for (const char* name : {"regular", "directory", "missing"}) {
+        SCOPED_TRACE(name);
+        const int before = lowestFreeDescriptor();
+        {
+            const InputFile file(name);
+            if (std::string(name) != "regular") {
+                EXPECT_EQ(lowestFreeDescriptor(), before) << "left open while it is read";
+            }
+        }
+        EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after it was read";
+    }
+    faults.failFstat(EIO);
+    const int before = lowestFreeDescriptor();
+    InputFile file("regular");
+    EXPECT_TRUE(file.stream().bad());
+    EXPECT_EQ(file.error(), EIO);
+    EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after a failed fstat";
+}
+
+struct OpenFailure {
+    int error;
+    bool reported;  // false: the file reads as empty, without a failure
+};
+
+// A file that is missing or that this user may not open is an empty one; any other failure
+// to open it is a failure, with its errno.
+TEST(InputFile, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
+    const TempDirectory directory;
+    std::ofstream("regular") << "Ada Lovelace 1815 ada@x 555-1\n";
+    const std::vector<OpenFailure> failures = {
+        {ENOENT, false}, {EACCES, false}, {EPERM, false},
+        {EMFILE, true},  {ENOMEM, true},  {ELOOP, true},  {EIO, true},
+    };
+    for (const OpenFailure& failure : failures) {
+        SCOPED_TRACE(std::strerror(failure.error));
+        InjectedFaults faults;
+        faults.failOpen(failure.error);
+        InputFile file("regular");
+        EXPECT_EQ(file.stream().bad(), failure.reported);
+        EXPECT_EQ(file.error(), failure.reported ? failure.error : 0);
+        EXPECT_EQ(file.stream().get(), std::char_traits<char>::eof());
+    }
+}
+
+// Sends standard error into the file "errors" for its lifetime.
+class ErrorCapture {
+public:
+    ErrorCapture()
+        : descriptor(open("errors", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)),
+          redirect(STDERR_FILENO, descriptor) {}
+    ~ErrorCapture() { close(descriptor); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+    ErrorCapture(ErrorCapture&&) = delete;
+    ErrorCapture& operator=(ErrorCapture&&) = delete;
+
+    [[nodiscard]] int file() const { return descriptor; }
+
+private:
+    int descriptor;
+    DescriptorRedirect redirect;
+};
+
+// The diagnostic is one whole line, however long what failed is, with the system's text
+// for every errno, the smallest included.
+TEST(ReportFailure, WritesOneWholeLine) {
+    const TempDirectory directory;
+    for (std::size_t length = 0; length <= 1100; ++length) {
+        SCOPED_TRACE(length);
+        const std::string what(length, 'w');
+        {
+            const ErrorCapture errors;
+            reportFailure(what, length % 2 == 0 ? 0 : ENOSPC);
+        }
+        ASSERT_EQ(contentsOf("errors"), "addressbook: " + what +
+                                            (length % 2 == 0 ? "" : ": No space left on device") +
+                                            "\n");
+    }
+    {
+        const ErrorCapture errors;
+        reportFailure("cannot read contacts.txt", EPERM);
+    }
+    EXPECT_EQ(contentsOf("errors"),
+              "addressbook: cannot read contacts.txt: Operation not permitted\n");
+}
+
+// Standard output still in its buffer goes out before the diagnostic, in the order written.
+TEST(ReportFailure, ComesAfterEverythingWrittenBefore) {
+    const TempDirectory directory;
+    {
+        const ErrorCapture errors;
+        Space space(DESCRIPTOR_BUFFER_SIZE);
+        DescriptorWriter writer(errors.file(), space.get());
+        std::streambuf* const saved = std::cout.rdbuf(&writer);
+        std::cout << "\n- Loading contacts -----\n";
+        reportFailure("out of memory", 0);
+        std::cout.rdbuf(saved);
+    }
+    EXPECT_EQ(contentsOf("errors"), "\n- Loading contacts -----\naddressbook: out of memory\n");
+}
+
+// How the standard streams of a Console test are arranged.
+enum class Stream { Pipe, Directory, Full, File };
+
+struct ConsoleCase {
+    const char* name;
+    Stream input;
+    Stream output;
+    int status;
+    std::string diagnostic;
+};
+
+void PrintTo(const ConsoleCase& test, std::ostream* out) { *out << test.name; }
+
+int openStream(Stream stream) {
+    int ends[2] = {-1, -1};
+    switch (stream) {
+        case Stream::Pipe:
+            if (pipe2(ends, O_CLOEXEC) != 0) {
+                return -1;
+            }
+            EXPECT_EQ(write(ends[1], "7\n", 2), 2);
+            close(ends[1]);
+            return ends[0];
+        case Stream::Directory:
+            return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        case Stream::Full:
+            return open("/dev/full", O_WRONLY | O_CLOEXEC);
+        case Stream::File:
+            return open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    return -1;
+}
+
+class ConsoleRun : public testing::TestWithParam<ConsoleCase> {};
+
+// For its lifetime the Console reads descriptor 0 and writes descriptor 1, with its own
+// out-of-memory handler; afterwards the streams and the handler are what they were, and
+// what was written has left. Its exit status is 0, or 1 with the diagnostic of the failure
+// that came first: a read error stops all reading, so a write error can only follow it.
+TEST_P(ConsoleRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
+    const ConsoleCase& test = GetParam();
+    const TempDirectory directory;
+    const int input = openStream(test.input);
+    const int output = openStream(test.output);
+    ASSERT_GE(input, 0);
+    ASSERT_GE(output, 0);
+    std::streambuf* const inputBefore = std::cin.rdbuf();
+    std::streambuf* const outputBefore = std::cout.rdbuf();
+    const std::new_handler handlerBefore = std::get_new_handler();
+    std::streambuf* inputDuring = nullptr;
+    std::streambuf* outputDuring = nullptr;
+    std::new_handler handlerDuring = nullptr;
+    std::string token;
+    int status = -1;
+    {
+        const ErrorCapture errors;
+        const DescriptorRedirect standardInput(STDIN_FILENO, input);
+        const DescriptorRedirect standardOutput(STDOUT_FILENO, output);
+        {
+            Console console;
+            inputDuring = std::cin.rdbuf();
+            outputDuring = std::cout.rdbuf();
+            handlerDuring = std::get_new_handler();
+            std::cin >> token;
+            std::cout << "Choice: ";
+            status = console.finish();
+            std::cout << "after";
+        }
+    }
+    std::cin.clear();
+    std::cout.clear();
+    close(input);
+    close(output);
+    EXPECT_EQ(status, test.status);
+    EXPECT_EQ(contentsOf("errors"), test.diagnostic);
+    if (test.output == Stream::File) {
+        EXPECT_EQ(contentsOf("output"), "Choice: after") << "output left in the buffer";
+    }
+    EXPECT_EQ(token, test.input == Stream::Pipe ? "7" : "");
+    EXPECT_NE(inputDuring, inputBefore);
+    EXPECT_NE(outputDuring, outputBefore);
+    EXPECT_NE(handlerDuring, handlerBefore);
+    EXPECT_EQ(std::cin.rdbuf(), inputBefore);
+    EXPECT_EQ(std::cout.rdbuf(), outputBefore);
+    EXPECT_EQ(std::get_new_handler(), handlerBefore);
+}
+
+const std::vector<ConsoleCase> CONSOLE_CASES = {
+    {"both work", Stream::Pipe, Stream::File, 0, ""},
+    {"output fails", Stream::Pipe, Stream::Full, 1,
+     "addressbook: cannot write standard output: No space left on device\n"},
+    {"input fails", Stream::Directory, Stream::File, 1,
+     "addressbook: cannot read standard input: Is a directory\n"},
+    {"input fails, then output", Stream::Directory, Stream::Full, 1,
+     "addressbook: cannot read standard input: Is a directory\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Streams, ConsoleRun, testing::ValuesIn(CONSOLE_CASES));
 
 }  // namespace
