@@ -28,6 +28,7 @@
 #include "descriptor_redirect.h"
 #include "file_contents.h"
 #include "injected_faults.h"
+#include "interruptions.h"
 #include "temp_directory.h"
 
 namespace {
@@ -238,47 +239,6 @@ TEST(DescriptorWriter, WriteThatTakesNothingIsAnIoError) {
     EXPECT_EQ(writer.pubsync(), -1) << "written again after the failure";
     close(descriptor);
     EXPECT_EQ(contentsOf("file"), "");
-}
-
-void ignoreSignal(int /*signal*/) {}
-
-// Interrupts the threads that do not block SIGALRM every few milliseconds, without
-// restarting interrupted calls, until destroyed.
-class Interruptions {
-public:
-    Interruptions() {
-        struct sigaction action {};
-        action.sa_handler = ignoreSignal;
-        sigaction(SIGALRM, &action, &saved);
-        const itimerval every{{0, 2000}, {0, 2000}};
-        setitimer(ITIMER_REAL, &every, nullptr);
-    }
-    ~Interruptions() {
-        const itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
-        sigaction(SIGALRM, &saved, nullptr);
-    }
-    Interruptions(const Interruptions&) = delete;
-    Interruptions& operator=(const Interruptions&) = delete;
-    Interruptions(Interruptions&&) = delete;
-    Interruptions& operator=(Interruptions&&) = delete;
-
-private:
-    struct sigaction saved {};
-};
-
-// Starts a thread with SIGALRM blocked in it, so that only the test's own thread is
-// interrupted.
-template <typename Work>
-std::thread uninterruptedThread(Work work) {
-    sigset_t alarm{};
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    sigset_t previous{};
-    pthread_sigmask(SIG_BLOCK, &alarm, &previous);
-    std::thread thread(std::move(work));
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
 }
 
 void setNonBlocking(int descriptor) {

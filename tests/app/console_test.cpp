@@ -279,31 +279,59 @@ TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
     EXPECT_TRUE(console.written() == listed) << "the selection listing differs";
 }
 
-// Counts how often the output is flushed.
-class FlushCounter : public std::stringbuf {
+// Counts how often the output is flushed, and the insertions that reach it.
+class CountingOutput : public std::stringbuf {
 public:
     int flushes = 0;
+    int insertions = 0;
 
 protected:
     int sync() override {
         ++flushes;
         return std::stringbuf::sync();
     }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        ++insertions;
+        return std::stringbuf::xsputn(text, count);
+    }
+    int_type overflow(int_type ch) override {
+        ++insertions;
+        return std::stringbuf::overflow(ch);
+    }
 };
 
-TEST(RunMenu, OutputIsFlushedOnlyBeforeReadingNotPerLine) {
+// Output is flushed once before each read, so that the prompt shows, and nowhere else; a long
+// print reaches the stream in batches, not record by record.
+TEST(RunMenu, OutputIsFlushedOnlyBeforeReadingAndPrintedInBatches) {
+    constexpr int RECORDS = 20'000;
     ContactBook book;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < RECORDS; ++i) {
         book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     }
     const ConsoleCapture console("7\n2\n-1\n8\n");
-    FlushCounter counter;
+    CountingOutput counter;
     std::streambuf* captured = std::cout.rdbuf(&counter);
     runMenu(book.list);
     std::cout.rdbuf(captured);
-    // Four reads, each of which flushes the tied output first; nothing else flushes.
-    EXPECT_LE(counter.flushes, 4);
-    EXPECT_GT(counter.str().size(), 1000U * 30U);
+    // Four reads: the menu's, the selection's, the menu's twice more.
+    EXPECT_EQ(counter.flushes, 4);
+    const std::size_t written = counter.str().size();
+    EXPECT_GT(written, std::size_t{RECORDS} * 2 * 30);
+    EXPECT_LT(counter.insertions, 2 * static_cast<int>(written / OUTPUT_BATCH_SIZE) + 60)
+        << "the print and the listing are not batched";
+}
+
+// At the end of a run every record is freed and the list left empty.
+TEST(ReleaseContacts, EmptiesTheList) {
+    for (const int records : {0, 1, 2, 5}) {
+        SCOPED_TRACE(records);
+        ContactBook book;
+        for (int i = 0; i < records; ++i) {
+            book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+        }
+        releaseContacts(book.list);
+        EXPECT_EQ(book.list.getCount(), 0);
+    }
 }
 
 }  // namespace

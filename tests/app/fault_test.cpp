@@ -1,18 +1,24 @@
-// Runs the built program with its standard streams, its memory or its descriptors failing, as
-// a user's system can make them fail, and checks that every run ends promptly: with status 1
-// and one "addressbook: " line on standard error, or as a plain success where the program
-// only has to wait.
+// Runs the built program with its standard streams, its memory, its stack or its descriptors
+// failing or scarce, as a user's system can make them, and checks that every run ends
+// promptly: with status 1 and one "addressbook: " line on standard error after everything the
+// program wrote before it, or as a plain success with the whole session written where the
+// program only has to wait or to make do.
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,11 +36,15 @@ using namespace std::chrono_literals;
 // Generous: a sound run ends in well under a second, even under the sanitizers.
 constexpr auto RUN_TIMEOUT = 10s;
 // Larger than any sound run here writes, far smaller than a loop that goes on writing.
-constexpr std::size_t OUTPUT_BOUND = std::size_t{1} << 20;
+constexpr std::size_t OUTPUT_BOUND = std::size_t{4} << 20;
 // Room for the program and its libraries, not for the large cases' records or token.
 constexpr rlim_t ADDRESS_SPACE = rlim_t{40} << 20;
 // The start-up text and the first menu fit; the good-bye line does not.
-constexpr rlim_t FILE_SIZE = 300;
+constexpr std::size_t FILE_SIZE = 300;
+// What `cat` and `sort` run in; the program keeps no large buffer on its stack.
+constexpr rlim_t SMALL_STACK = rlim_t{16} << 10;
+// The user that a run as root drops to, so that file permissions apply.
+constexpr uid_t ORDINARY_USER = 65534;
 
 // How standard input is arranged.
 enum class Input {
@@ -43,7 +53,7 @@ enum class Input {
     Closed,          // no descriptor 0 at all
     WriteOnly,       // /dev/null opened for writing only, as nohup leaves it
     HungUpTerminal,  // a pseudo-terminal whose other end closes once the program waits again
-    LateLines,       // a non-blocking pipe whose lines arrive one at a time, slowly
+    LateLines,       // a non-blocking pipe, each line sent only once its prompt shows
     Endless,         // a pipe carrying the typed text again and again, without end
     HugeToken,       // a pipe carrying "1" and a line end, then an endless token
 };
@@ -56,6 +66,16 @@ enum class Output {
     BrokenPipe,         // a pipe nobody reads, SIGPIPE left at its default action
     BrokenPipeIgnored,  // the same with SIGPIPE ignored, so that writes fail with EPIPE
     SizeLimited,  // a regular file under RLIMIT_FSIZE, SIGXFSZ ignored: writes fail with EFBIG
+    FirstScreenOnly,  // the same, with room for exactly the start-up text and the first menu
+    SlowReader,       // a non-blocking pipe that the test reads slowly
+};
+
+// Limits and permissions the run is made under.
+enum Condition : unsigned {
+    NONE = 0,
+    SMALL_MEMORY = 1U << 0,       // RLIMIT_AS at ADDRESS_SPACE
+    SMALL_STACK_LIMIT = 1U << 1,  // RLIMIT_STACK at SMALL_STACK
+    UNREADABLE_BOOK = 1U << 2,    // contacts.txt of mode 0, read by an ordinary user
 };
 
 struct FaultCase {
@@ -64,43 +84,122 @@ struct FaultCase {
     std::string typed;
     int records;  // generated into contacts.txt
     Output output;
-    bool limitMemory;  // RLIMIT_AS at ADDRESS_SPACE
-    int status;        // the exit status, or 128 + the signal that must end the run
+    unsigned conditions;
+    int status;  // the exit status, or 128 + the signal that must end the run
+    // What the program writes on standard output, where the output keeps it: all of it in a
+    // file or a pipe, the start of it where the file size is limited.
+    std::string shown;
     const char* diagnostic;
 };
 
 void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
 
+// The texts of a session with the generated records.
+std::string loaded(int records) {
+    return "\n- Loading contacts -----\n" + std::to_string(records) +
+           " contacts were loaded successfully from the file\n";
+}
+
+const std::string MENU =
+    "Please make a choice:\n1 - Add a record\n2 - Add/Modify first name\n"
+    "3 - Add/Modify last name\n4 - Add/Modify phone number\n5 - Add/Modify email address\n"
+    "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
+const std::string GOOD_BYE = "The program will now terminate, good-bye!\n";
+
+std::string printed(int records) {
+    std::string text = "Printing the contacts\n\n- List of contacts -----\n\n";
+    for (int i = 0; i < records; ++i) {
+        const std::string n = std::to_string(i);
+        text += "First" + n + " Last" + n + " (01/01/1970)\n555-" + n + "\nperson" + n +
+                "@example.org\n\n";
+    }
+    return text;
+}
+
+std::string listed(int records) {
+    std::string text = "Please choose the number of the contact you wish to modify\n";
+    for (int i = 0; i < records; ++i) {
+        const std::string n = std::to_string(i);
+        text += n + ") First" + n + " Last" + n + " person" + n + "@example.org 555-" + n +
+                " 01/01/1970\n";
+    }
+    return text;
+}
+
+// The whole of "7\n8\n": the book printed, then good-bye.
+std::string printAndExit(int records) {
+    return loaded(records) + MENU + printed(records) + MENU + GOOD_BYE;
+}
+
+// The start-up text and the first menu, then the line end written when input stops.
+std::string stoppedAtFirstMenu(int records) { return loaded(records) + MENU + "\n"; }
+
+const std::string ADD_FIRST_NAME =
+    "Adding a new contact\nEnter the contact's first name (--- to leave blank): ";
+const std::string LOADING = "\n- Loading contacts -----\n";
+
 const std::vector<FaultCase> FAULTS = {
-    {"typed input for comparison", Input::Typed, "7\n8\n", 2, Output::File, false, 0, ""},
-    {"a small book under the memory limit", Input::Typed, "7\n8\n", 2, Output::File, true, 0, ""},
-    {"standard input a directory", Input::Directory, "", 2, Output::File, false, 1,
-     "addressbook: cannot read standard input: Is a directory\n"},
-    {"standard input closed", Input::Closed, "", 2, Output::File, false, 1,
+    {"typed input for comparison", Input::Typed, "7\n8\n", 2, Output::File, NONE, 0,
+     printAndExit(2), ""},
+    {"a small book under the memory limit", Input::Typed, "7\n8\n", 2, Output::File,
+     SMALL_MEMORY, 0, printAndExit(2), ""},
+    {"a small book on a small stack", Input::Typed, "7\n8\n", 2, Output::File, SMALL_STACK_LIMIT,
+     0, printAndExit(2), ""},
+    {"a large print on a small stack", Input::Typed, "7\n8\n", 20'000, Output::File,
+     SMALL_STACK_LIMIT, 0, printAndExit(20'000), ""},
+    {"contacts.txt that this user may not read", Input::Typed, "7\n8\n", 2, Output::File,
+     UNREADABLE_BOOK, 0, printAndExit(0), ""},
+    {"standard input a directory", Input::Directory, "", 2, Output::File, NONE, 1,
+     stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Is a directory\n"},
+    {"standard input closed", Input::Closed, "", 2, Output::File, NONE, 1, stoppedAtFirstMenu(2),
      "addressbook: cannot read standard input: Bad file descriptor\n"},
-    {"standard input open for writing only", Input::WriteOnly, "", 2, Output::File, false, 1,
-     "addressbook: cannot read standard input: Bad file descriptor\n"},
-    {"terminal hung up at the selection", Input::HungUpTerminal, "2\n", 2, Output::File, false, 1,
+    {"standard input open for writing only", Input::WriteOnly, "", 2, Output::File, NONE, 1,
+     stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Bad file descriptor\n"},
+    {"terminal hung up at the selection", Input::HungUpTerminal, "2\n", 2, Output::File, NONE, 1,
+     loaded(2) + MENU + listed(2) + "\n",
      "addressbook: cannot read standard input: Input/output error\n"},
-    {"non-blocking input with late lines", Input::LateLines, "7\n8\n", 2, Output::File, false, 0,
-     ""},
-    {"standard output full, endless input", Input::Endless, "7\n", 2, Output::Full, false, 1,
+    {"non-blocking input with late lines", Input::LateLines, "7\n8\n", 2, Output::File, NONE, 0,
+     printAndExit(2), ""},
+    {"non-blocking output read slowly", Input::Typed, "7\n8\n", 5'000, Output::SlowReader, NONE,
+     0, printAndExit(5'000), ""},
+    {"standard output full, endless input", Input::Endless, "7\n", 2, Output::Full, NONE, 1, "",
      "addressbook: cannot write standard output: No space left on device\n"},
-    {"standard output closed", Input::Typed, "7\n8\n", 2, Output::Closed, false, 1,
+    {"standard output closed", Input::Typed, "7\n8\n", 2, Output::Closed, NONE, 1, "",
      "addressbook: cannot write standard output: Bad file descriptor\n"},
-    {"broken pipe, SIGPIPE ignored", Input::Endless, "7\n", 2, Output::BrokenPipeIgnored, false, 1,
-     "addressbook: cannot write standard output: Broken pipe\n"},
-    {"broken pipe, SIGPIPE at its default", Input::Endless, "7\n", 2, Output::BrokenPipe, false,
-     128 + SIGPIPE, ""},
-    {"good-bye beyond the file size limit", Input::Typed, "8\n", 2, Output::SizeLimited, false, 1,
-     "addressbook: cannot write standard output: File too large\n"},
+    {"broken pipe, SIGPIPE ignored", Input::Endless, "7\n", 2, Output::BrokenPipeIgnored, NONE, 1,
+     "", "addressbook: cannot write standard output: Broken pipe\n"},
+    {"broken pipe, SIGPIPE at its default", Input::Endless, "7\n", 2, Output::BrokenPipe, NONE,
+     128 + SIGPIPE, "", ""},
+    {"good-bye beyond the file size limit", Input::Typed, "8\n", 2, Output::SizeLimited, NONE, 1,
+     loaded(2) + MENU + GOOD_BYE, "addressbook: cannot write standard output: File too large\n"},
     {"print beyond the file size limit, endless input", Input::Endless, "7\n", 500,
-     Output::SizeLimited, false, 1, "addressbook: cannot write standard output: File too large\n"},
-    {"memory runs out loading a large file", Input::Typed, "8\n", 300'000, Output::File, true, 1,
-     "addressbook: out of memory\n"},
-    {"memory runs out reading a huge typed token", Input::HugeToken, "", 2, Output::File, true, 1,
+     Output::SizeLimited, NONE, 1, loaded(500) + MENU + printed(500),
+     "addressbook: cannot write standard output: File too large\n"},
+    {"read error, then a write error at the end", Input::Directory, "", 2,
+     Output::FirstScreenOnly, NONE, 1, stoppedAtFirstMenu(2),
+     "addressbook: cannot read standard input: Is a directory\n"},
+    {"memory runs out loading a large file", Input::Typed, "8\n", 300'000, Output::File,
+     SMALL_MEMORY, 1, LOADING, "addressbook: out of memory\n"},
+    {"memory runs out loading, on a small stack", Input::Typed, "8\n", 300'000, Output::File,
+     SMALL_MEMORY | SMALL_STACK_LIMIT, 1, LOADING, "addressbook: out of memory\n"},
+    {"memory runs out reading a huge typed token", Input::HugeToken, "", 2, Output::File,
+     SMALL_MEMORY, 1, loaded(2) + MENU + ADD_FIRST_NAME, "addressbook: out of memory\n"},
+    {"memory runs out reading a huge token, on a small stack", Input::HugeToken, "", 2,
+     Output::File, SMALL_MEMORY | SMALL_STACK_LIMIT, 1, loaded(2) + MENU + ADD_FIRST_NAME,
      "addressbook: out of memory\n"},
 };
+
+// The size limit of the file that standard output goes to, or 0 for none.
+std::size_t fileSizeLimit(const FaultCase& test) {
+    switch (test.output) {
+        case Output::SizeLimited:
+            return FILE_SIZE;
+        case Output::FirstScreenOnly:
+            return (loaded(test.records) + MENU).size();
+        default:
+            return 0;
+    }
+}
 
 void writeContacts(int records) {
     std::ofstream file("contacts.txt");
@@ -126,10 +225,22 @@ void feed(int descriptor, const std::string& text, bool endless) {
     } while (endless);
 }
 
-// Waits until the file holds the text somewhere; false after the timeout.
-bool waitForText(const char* name, const std::string& text) {
+// How often the text occurs in the file.
+std::size_t occurrences(const char* name, const std::string& text) {
+    const std::string contents = contentsOf(name);
+    std::size_t count = 0;
+    for (std::size_t at = contents.find(text); at != std::string::npos;
+         at = contents.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits until the file holds the text at least the given number of times; false after the
+// timeout.
+bool waitForText(const char* name, const std::string& text, std::size_t times = 1) {
     const auto deadline = std::chrono::steady_clock::now() + RUN_TIMEOUT;
-    while (contentsOf(name).find(text) == std::string::npos) {
+    while (occurrences(name, text) < times) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
@@ -145,6 +256,7 @@ struct Plumbing {
     int output = -1;
     int feeder = -1;  // the test's end of the input pipe, or the terminal's master side
     int errors = -1;
+    int drain = -1;  // the test's end of the output pipe that it reads slowly
 };
 
 void closeIfOpen(int& descriptor) {
@@ -183,10 +295,23 @@ Plumbing plumb(const FaultCase& test) {
             }
             break;
     }
+    // Standard error is a file of its own where standard output cannot also keep it, and
+    // otherwise the same file, so that the diagnostic's place after the output shows.
+    plumbing.errors = open("errors", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     switch (test.output) {
         case Output::File:
+            plumbing.output = open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            dup3(plumbing.output, plumbing.errors, O_CLOEXEC);
+            break;
         case Output::SizeLimited:
-            plumbing.output = open("stdout", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        case Output::FirstScreenOnly:
+            plumbing.output = open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            break;
+        case Output::SlowReader:
+            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            plumbing.drain = pipeEnds[0];
+            plumbing.output = pipeEnds[1];
+            fcntl(plumbing.output, F_SETFL, fcntl(plumbing.output, F_GETFL) | O_NONBLOCK);
             break;
         case Output::Full:
             plumbing.output = open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -200,7 +325,6 @@ Plumbing plumb(const FaultCase& test) {
             plumbing.output = pipeEnds[1];
             break;
     }
-    plumbing.errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     return plumbing;
 }
 
@@ -216,17 +340,28 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
     takeOrClose(plumbing.input, STDIN_FILENO);
     takeOrClose(plumbing.output, STDOUT_FILENO);
     takeOrClose(plumbing.errors, STDERR_FILENO);
-    const bool ignore =
-        test.output == Output::BrokenPipeIgnored || test.output == Output::SizeLimited;
+    const bool ignore = test.output == Output::BrokenPipeIgnored || fileSizeLimit(test) > 0;
     signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL);
     signal(SIGXFSZ, ignore ? SIG_IGN : SIG_DFL);
-    if (test.limitMemory) {
-        const rlimit limit{ADDRESS_SPACE, ADDRESS_SPACE};
-        setrlimit(RLIMIT_AS, &limit);
+    const auto limit = [](int resource, rlim_t value) {
+        const rlimit limits{value, value};
+        if (setrlimit(resource, &limits) != 0) {
+            _exit(127);
+        }
+    };
+    if ((test.conditions & SMALL_MEMORY) != 0) {
+        limit(RLIMIT_AS, ADDRESS_SPACE);
     }
-    if (test.output == Output::SizeLimited) {
-        const rlimit limit{FILE_SIZE, FILE_SIZE};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    if ((test.conditions & SMALL_STACK_LIMIT) != 0) {
+        limit(RLIMIT_STACK, SMALL_STACK);
+    }
+    if (fileSizeLimit(test) > 0) {
+        limit(RLIMIT_FSIZE, fileSizeLimit(test));
+    }
+    if ((test.conditions & UNREADABLE_BOOK) != 0 && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(ORDINARY_USER) != 0 ||
+         setuid(ORDINARY_USER) != 0)) {
+        _exit(127);
     }
 }
 
@@ -244,9 +379,15 @@ void drive(const FaultCase& test, int& feeder) {
             feed(feeder, std::string(std::size_t{1} << 16, 'x'), true);
             break;
         case Input::LateLines: {
+            // Each line answers a menu; it is sent only once that menu's prompt shows, so a
+            // line that the program would see only when the input closes gets no answer.
             std::istringstream lines(test.typed);
+            std::size_t prompts = 0;
             for (std::string line; std::getline(lines, line);) {
-                std::this_thread::sleep_for(300ms);
+                if (!waitForText("output", "Choice: ", ++prompts)) {
+                    break;
+                }
+                std::this_thread::sleep_for(100ms);
                 feed(feeder, line + "\n", false);
             }
             break;
@@ -254,7 +395,7 @@ void drive(const FaultCase& test, int& feeder) {
         case Input::HungUpTerminal:
             feed(feeder, test.typed, false);
             // Hang up once the program has asked for the record and waits for the answer.
-            waitForText("stdout", "1) First1 Last1 person1@example.org 555-1 01/01/1970\n");
+            waitForText("output", "1) First1 Last1 person1@example.org 555-1 01/01/1970\n");
             break;
         case Input::Directory:
         case Input::Closed:
@@ -264,31 +405,93 @@ void drive(const FaultCase& test, int& feeder) {
     closeIfOpen(feeder);
 }
 
+// Reads the pipe slowly until its writer closes it, keeping what arrives within the bound.
+std::string drainSlowly(int source) {
+    std::string received;
+    std::array<char, 4096> piece{};
+    for (;;) {
+        std::this_thread::sleep_for(1ms);
+        const ssize_t got = read(source, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0 || received.size() > OUTPUT_BOUND) {
+            return received;
+        }
+        received.append(piece.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Compares a long text without printing it whole: says where the first difference is.
+testing::AssertionResult sameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    return testing::AssertionFailure()
+           << "differs from byte " << at << " of " << expected.size() << " (" << actual.size()
+           << " written): written \"" << actual.substr(at, 80) << "\", expected \""
+           << expected.substr(at, 80) << "\"";
+}
+
+// The program, copied where an ordinary user may run it: the build tree may be closed to
+// other users.
+std::string programForOrdinaryUser() {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::current_path() / "addressbook";
+    fs::copy_file(ADDRESSBOOK_PROGRAM, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return copy.string();
+}
+
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticOrSucceeds) {
+TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     const FaultCase& test = GetParam();
 #ifdef ADDRESSBOOK_SANITIZED
-    if (test.limitMemory) {
+    if ((test.conditions & SMALL_MEMORY) != 0) {
         GTEST_SKIP() << "the sanitizers reserve far more address space than the limit allows";
+    }
+    if ((test.conditions & SMALL_STACK_LIMIT) != 0) {
+        GTEST_SKIP() << "the sanitizers' runtime needs more stack than the limit allows";
     }
 #endif
     const TempDirectory directory;
     writeContacts(test.records);
+    std::string program = ADDRESSBOOK_PROGRAM;
+    if ((test.conditions & UNREADABLE_BOOK) != 0) {
+        chmod("contacts.txt", 0);
+        // The ordinary user may enter the directory, so that only the file itself is refused.
+        chmod(".", 0755);
+        program = programForOrdinaryUser();
+    }
     // The test writes into pipes whose reader may be gone; that must fail, not kill it.
     signal(SIGPIPE, SIG_IGN);
     Plumbing plumbing = plumb(test);
 
-    ChildProcess child(ADDRESSBOOK_PROGRAM, [&] { arrangeChild(test, plumbing); });
+    ChildProcess child(program.c_str(), [&] { arrangeChild(test, plumbing); });
     ASSERT_TRUE(child.started());
     closeIfOpen(plumbing.input);
     closeIfOpen(plumbing.output);
     closeIfOpen(plumbing.errors);
     std::thread typist(drive, std::cref(test), std::ref(plumbing.feeder));
+    std::string drained;
+    std::thread reader;
+    if (plumbing.drain >= 0) {
+        reader = std::thread([&drained, source = plumbing.drain] { drained = drainSlowly(source); });
+    }
     const std::optional<int> status = child.wait(RUN_TIMEOUT);
     // A child still running is killed, which ends the typist's endless writes with EPIPE.
     child.stop();
     typist.join();
+    if (reader.joinable()) {
+        reader.join();
+    }
+    closeIfOpen(plumbing.drain);
 
     ASSERT_TRUE(status.has_value()) << "still running after the timeout";
     if (test.status > 128) {
@@ -298,8 +501,25 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticOrSucceeds) {
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
         EXPECT_EQ(WEXITSTATUS(*status), test.status);
     }
-    EXPECT_EQ(contentsOf("stderr"), test.diagnostic);
-    EXPECT_LE(contentsOf("stdout").size(), OUTPUT_BOUND);
+    switch (test.output) {
+        case Output::File:
+            // Standard error went into the same file, after the output.
+            EXPECT_TRUE(sameText(contentsOf("output"), test.shown + test.diagnostic));
+            return;
+        case Output::SizeLimited:
+        case Output::FirstScreenOnly:
+            EXPECT_TRUE(sameText(contentsOf("output"), test.shown.substr(0, fileSizeLimit(test))));
+            break;
+        case Output::SlowReader:
+            EXPECT_TRUE(sameText(drained, test.shown));
+            break;
+        case Output::Full:
+        case Output::Closed:
+        case Output::BrokenPipe:
+        case Output::BrokenPipeIgnored:
+            break;
+    }
+    EXPECT_EQ(contentsOf("errors"), test.diagnostic);
 }
 
 // Test names from the case names: letters and digits kept, everything else an underscore.

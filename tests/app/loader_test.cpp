@@ -1,20 +1,25 @@
 #include "loader.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
+#include "console_io.h"
 #include "contact_book.h"
 #include "failing_input.h"
+#include "interruptions.h"
 #include "temp_directory.h"
 
 namespace {
@@ -110,14 +115,55 @@ TEST(LoadContactsFile, DirectoryLoadsNothingQuietly) {
     expectQuietEmptyLoad();
 }
 
+// Loads as an ordinary user when run as root, who may read any file; ends the process with
+// status 0 when the load was quiet and empty and the file truly could not be opened.
+[[noreturn]] void loadUnreadableAsAnOrdinaryUser() {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+        std::_Exit(2);
+    }
+    if (std::ifstream(CONTACTS_FILE).is_open()) {
+        std::_Exit(3);
+    }
+    ContactBook book;
+    bool quiet = false;
+    {
+        const ConsoleCapture console;
+        quiet = loadContacts(book.list) && book.list.getCount() == 0 &&
+                console.written() == loadingOutput(0);
+    }
+    std::_Exit(quiet ? 0 : 1);
+}
+
 TEST(LoadContactsFile, UnreadableFileLoadsNothingQuietly) {
     const TempDirectory directory;
     std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
     chmod(CONTACTS_FILE, 0);
-    if (std::ifstream(CONTACTS_FILE).is_open()) {
-        GTEST_SKIP() << "permissions do not stop this user (root) from reading";
+    // The ordinary user may enter the directory, so that only the file itself is refused.
+    chmod(".", 0755);
+    EXPECT_EXIT(loadUnreadableAsAnOrdinaryUser(), testing::ExitedWithCode(0), "^$");
+}
+
+// Opening a file nobody writes to yet (a FIFO) waits, and a signal may interrupt the wait;
+// the open is tried again, not reported as a failure.
+TEST(LoadContactsFile, InterruptedOpenIsTriedAgain) {
+    const TempDirectory directory;
+    ASSERT_EQ(mkfifo(CONTACTS_FILE, 0600), 0);
+    std::thread writer = uninterruptedThread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
+    });
+    ContactBook book;
+    bool loaded = false;
+    {
+        const Interruptions interruptions;
+        const ConsoleCapture console;
+        loaded = loadContacts(book.list);
     }
-    expectQuietEmptyLoad();
+    writer.join();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }
 
 TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
@@ -133,16 +179,43 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
 
 namespace {
 
-// Records must come out the same wherever a block ends: before, inside or after a token, and
-// for a token longer than a block.
+// Records must come out the same wherever a block or a reader's buffer ends: before, inside
+// or after a token, a final block of one byte, and a token longer than a block. The file is
+// read through a stream and through the real file reader, with blocks and buffers of every
+// small size.
 TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
+    const TempDirectory directory;
+    const std::vector<std::string> record = {"Ada|Lovelace|ada@x|555-1|1815"};
+    for (const char* tail : {"", "\n", " \n"}) {
+        for (std::size_t padding = 0; padding <= 3; ++padding) {
+            const std::string text = std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1" + tail;
+            std::ofstream(CONTACTS_FILE, std::ios::trunc) << text;
+            for (std::size_t blockSize = 1; blockSize <= text.size() + 1; ++blockSize) {
+                for (const std::size_t bufferSize : {std::size_t{1}, std::size_t{3}, blockSize + 1,
+                                                     DESCRIPTOR_BUFFER_SIZE}) {
+                    SCOPED_TRACE(testing::Message() << "padding " << padding << ", blocks of "
+                                                    << blockSize << ", buffer of " << bufferSize
+                                                    << ", tail '" << tail << "'");
+                    ContactBook fromStream;
+                    ContactBook fromFile;
+                    std::istringstream stream(text);
+                    InputFile file(CONTACTS_FILE, bufferSize);
+                    const ConsoleCapture console;
+                    EXPECT_TRUE(loadContacts(fromStream.list, stream, blockSize));
+                    EXPECT_TRUE(loadContacts(fromFile.list, file.stream(), blockSize));
+                    ASSERT_EQ(recordsOf(fromStream.list), record);
+                    ASSERT_EQ(recordsOf(fromFile.list), record);
+                }
+            }
+        }
+    }
     for (std::size_t padding = LOAD_BLOCK_SIZE - 8; padding <= LOAD_BLOCK_SIZE + 2; ++padding) {
         SCOPED_TRACE(padding);
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
         const ConsoleCapture console;
         EXPECT_TRUE(loadContacts(book.list, file));
-        EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
+        EXPECT_EQ(recordsOf(book.list), record);
     }
     const std::string longName(3 * LOAD_BLOCK_SIZE + 5, 'n');
     ContactBook book;

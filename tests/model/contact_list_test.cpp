@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "person.h"
 
 namespace {
+
+// A copy would free the same nodes twice.
+static_assert(!std::is_copy_constructible_v<ContactList> && !std::is_copy_assignable_v<ContactList>);
+static_assert(!std::is_move_constructible_v<ContactList> && !std::is_move_assignable_v<ContactList>);
 
 // Checks the list against the records it should hold, in order, through every way of
 // reading it: the count, get at each position and just outside, and both directions.
@@ -28,6 +33,22 @@ void expectHolds(const ContactList& list, const std::vector<Person*>& expected) 
         backward.push_back(*--it);
     }
     EXPECT_EQ(backward, std::vector<Person*>(expected.rbegin(), expected.rend()));
+
+    // The postfix steps give the position they leave.
+    std::vector<Person*> forwardByPostfix;
+    for (auto it = list.begin(); it != list.end();) {
+        forwardByPostfix.push_back(*it++);
+    }
+    EXPECT_EQ(forwardByPostfix, expected);
+    std::vector<Person*> backwardByPostfix;
+    ContactList::const_iterator it;  // default-constructible, as bidirectional iterators are
+    it = list.end();
+    while (it != list.begin()) {
+        const ContactList::const_iterator left = it--;
+        ASSERT_TRUE(left != it);
+        backwardByPostfix.push_back(*it);
+    }
+    EXPECT_EQ(backwardByPostfix, backward);
 }
 
 // A list and the plain vector it should match, filled with n distinct records.
