@@ -1,7 +1,13 @@
 // Feeds arbitrary bytes to the loader as the contacts file and checks the records against
 // a plain reference split: tokens are runs of bytes other than the C locale's whitespace,
 // five to a record in the order first, last, birth date, email, phone, and a short last
-// record keeps "---" in the fields it lacks.
+// record keeps "---" in the fields it lacks. The first byte chooses the loader's block size
+// and the second the size of the descriptor reader's buffer, so that tokens meet the ends of
+// both everywhere; the rest is the file, loaded once from memory and once through a pipe and
+// the program's own descriptor reader.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "console.h"
+#include "console_io.h"
 #include "contact_list.h"
 #include "loader.h"
 #include "output_limit.h"
@@ -43,20 +50,16 @@ std::string tokenOrBlank(const std::vector<std::string>& tokens, std::size_t i) 
     return i < tokens.size() ? tokens[i] : std::string(BLANK_VALUE);
 }
 
-}  // namespace
+// A pipe holds this much without a reader; larger files are loaded from memory only.
+constexpr std::size_t PIPE_CAPACITY = std::size_t{1} << 16;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::istringstream file{std::string(bytes)};
-    std::istringstream typed;
-    OutputLimit output(1000);
+// A size from one byte: 0 is the program's own, anything else a small one.
+std::size_t sizeFrom(std::uint8_t byte, std::size_t programs) {
+    return byte == 0 ? programs : 1 + byte % 64;
+}
 
-    ContactList list;
-    {
-        const StreamRedirect redirect(typed.rdbuf(), &output);
-        require(loadContacts(list, file), "an in-memory file loads to its end");
-    }
-
+// Checks the loaded list against the reference split of the file.
+void expectRecordsOf(const ContactList& list, std::string_view bytes) {
     const std::vector<std::string> tokens = tokensOf(bytes);
     require(static_cast<std::size_t>(list.getCount()) == (tokens.size() + 4) / 5,
             "one record per five tokens, rounded up");
@@ -69,6 +72,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(person->getPhoneNumber() == tokenOrBlank(tokens, first + 4), "phone number");
         first += 5;
     }
+}
+
+// Loads the file from the stream with the given block size and checks the records.
+void loadAndCheck(std::istream& file, std::size_t blockSize, std::string_view bytes) {
+    std::istringstream typed;
+    OutputLimit output(1000);
+    ContactList list;
+    {
+        const StreamRedirect redirect(typed.rdbuf(), &output);
+        require(loadContacts(list, file, blockSize), "a file loads to its end");
+    }
+    expectRecordsOf(list, bytes);
     releaseContacts(list);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::size_t blockSize = sizeFrom(data[0], LOAD_BLOCK_SIZE);
+    const std::size_t bufferSize = sizeFrom(data[1], DESCRIPTOR_BUFFER_SIZE);
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+    std::istringstream inMemory{std::string(bytes)};
+    loadAndCheck(inMemory, blockSize, bytes);
+
+    if (bytes.size() > PIPE_CAPACITY) {
+        return 0;
+    }
+    int ends[2] = {-1, -1};
+    require(pipe2(ends, O_CLOEXEC) == 0, "a pipe");
+    require(write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+            "the file fits in the pipe");
+    close(ends[1]);
+    std::vector<char> space(bufferSize);
+    std::istream throughPipe(nullptr);
+    DescriptorReader reader(ends[0], {space.data(), space.size()}, throughPipe);
+    throughPipe.rdbuf(&reader);
+    loadAndCheck(throughPipe, blockSize, bytes);
+    close(ends[0]);
     return 0;
 }

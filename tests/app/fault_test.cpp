@@ -354,6 +354,10 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
     }
     if ((test.conditions & SMALL_STACK_LIMIT) != 0) {
         limit(RLIMIT_STACK, SMALL_STACK);
+        // The environment's strings take their room from the same limit, after the kernel has
+        // set the stack's top a random few kilobytes lower: with a large environment even
+        // cat fails now and then at this size. The run gets none.
+        environ = nullptr;
     }
     if (fileSizeLimit(test) > 0) {
         limit(RLIMIT_FSIZE, fileSizeLimit(test));
