@@ -13,13 +13,20 @@ runs=${1:-5}
 sizes=(10000 100000 1000000)
 scenarios=(load print select)
 
-# gnuplot draws the plot and GNU time measures peak memory.
+# The build and Google Benchmark; gnuplot draws the plot and GNU time measures peak memory.
+packages=(cmake g++ ninja-build libbenchmark-dev gnuplot-nox time)
 missing=()
-command -v gnuplot >/dev/null || missing+=(gnuplot-nox)
-[[ -x /usr/bin/time ]] || missing+=(time)
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
 if ((${#missing[@]} > 0)); then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    as_root=()
+    ((EUID == 0)) || as_root=(sudo)
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 cmake --preset bench >/dev/null
@@ -72,14 +79,17 @@ for size in "${sizes[@]}"; do
 done
 
 # --- Figures -----------------------------------------------------------------------------
-declare -A time memory
+# Each figure is worked out once here and only printed below: the peak memory of a size is
+# the largest maximum resident set of all its runs, whatever the scenario.
+declare -A time peak
 for size in "${sizes[@]}"; do
     dir=$work/$size
     time[$size,wc]=$(median <"$dir/wc.times")
     for scenario in "${scenarios[@]}"; do
         time[$size,$scenario]=$(median <"$dir/$scenario.times")
-        memory[$size,$scenario]=$(sort -n "$dir/$scenario.memory" | tail -n 1)
     done
+    peak[$size]=$(for scenario in "${scenarios[@]}"; do cat "$dir/$scenario.memory"; done |
+        sort -n | tail -n 1)
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }'; }
@@ -124,13 +134,13 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo "names of varied length, emails of 20 to 40 characters, phone numbers, mm/dd/yyyy dates),"
     echo "output to a pipe. Median wall time of $runs runs, interleaved with \`wc -w\` on the same file"
     echo "(UTF-8 locale; it is slower in the C locale here) as the floor. Peak memory is the largest"
-    echo "maximum resident set of the runs."
+    echo "maximum resident set of all runs of that size, and the same figure is checked against its target."
     echo
-    echo "| records | file | wc -w | load only | load and print | load and selection | peak memory (load) | bytes per record |"
+    echo "| records | file | wc -w | load only | load and print | load and selection | peak memory | bytes per record |"
     echo "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
     for size in "${sizes[@]}"; do
         bytes=$(wc -c <"$work/$size/contacts.txt")
-        kib=${memory[$size,load]}
+        kib=${peak[$size]}
         printf '| %s | %s MB | %s s | %s s (%s×) | %s s (%s×) | %s s (%s×) | %s MB | %s |\n' \
             "$size" "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')" "${time[$size,wc]}" \
             "${time[$size,load]}" "$(ratio "${time[$size,load]}" "${time[$size,wc]}")" \
@@ -156,12 +166,7 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
         g=$(ratio "${time[$big,$scenario]}" "${time[$mid,$scenario]}")
         echo "| growth 10^5 → 10^6, $scenario | 12 | $g | $(verdict "$g" 12) |"
     done
-    peak=$(mb "${memory[$big,load]}")
-    for scenario in print select; do
-        other=$(mb "${memory[$big,$scenario]}")
-        peak=$(awk -v a="$peak" -v b="$other" 'BEGIN { print (b > a) ? b : a }')
-    done
-    echo "| peak memory, MB (10^6 B) | 270 | $peak | $(verdict "$peak" 270) |"
+    echo "| peak memory, MB (10^6 B) | 270 | $(mb "${peak[$big]}") | $(verdict "$(mb "${peak[$big]}")" 270) |"
     echo
     echo "## Micro-benchmarks"
     echo

@@ -1,13 +1,17 @@
 # Writes the Debian changelog of the package from CHANGELOG.md, for cmake -P:
 #   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DMAINTAINER="..." -P this
-# Each released section ("## [1.0.0] - 2026-12-22") becomes one entry, newest first; the
-# newest must be VERSION, so the package never claims a version its changelog does not
-# describe. The Unreleased section is left out: it belongs to no version yet. Group headings
-# ("### Added") become lines of their own, items become "*" items; lines are kept as they are
-# (CHANGELOG.md is wrapped so that they stay within 80 columns).
+# Each released section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; the newest
+# must be VERSION, so the package never claims a version its changelog does not describe. The
+# Unreleased section is left out: it belongs to no version yet. A Debian changelog is plain
+# text: the items of all groups ("### Added") become one list of "*" items, and Markdown's
+# code spans and links become their bare text. Lines keep their breaks (CHANGELOG.md is
+# wrapped so that they stay within 80 columns). Each entry is dated at noon UTC, and a release
+# on the same day as the one before it a minute after that one: Debian requires every entry
+# to be newer than the one below it.
 
-# The RFC 2822 date of noon UTC on an ISO date, with its weekday (Sakamoto's method).
-function(rfc2822_date iso_date result)
+# The RFC 2822 date of the given minutes past noon UTC on an ISO date, with its weekday
+# (Sakamoto's method).
+function(rfc2822_date iso_date minutes result)
     string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" matched "${iso_date}")
     math(EXPR year "${CMAKE_MATCH_1}")
     math(EXPR month "${CMAKE_MATCH_2}")
@@ -28,45 +32,60 @@ function(rfc2822_date iso_date result)
     if(day LESS 10)
         set(day "0${day}")
     endif()
-    set(${result} "${weekday_name}, ${day} ${month_name} ${year} 12:00:00 +0000" PARENT_SCOPE)
+    math(EXPR hour "12 + ${minutes} / 60")
+    math(EXPR minute "${minutes} % 60")
+    if(minute LESS 10)
+        set(minute "0${minute}")
+    endif()
+    set(${result} "${weekday_name}, ${day} ${month_name} ${year} ${hour}:${minute}:00 +0000"
+        PARENT_SCOPE)
 endfunction()
 
 file(STRINGS "${SOURCE}" lines)
-set(output "")
+set(entries 0)
 set(entry "")
 set(in_release FALSE)
 set(newest "")
 
-# Closes the entry being written, if any, with its trailer line.
+# Keeps the entry being gathered, if any, as entry_<n> with its ISO date as date_<n>; entry 0
+# is the newest. (Entries are not kept in a list: their text may hold semicolons.)
 macro(finish_entry)
     if(in_release)
-        string(REGEX REPLACE "\n+$" "\n" entry "${entry}")
-        string(APPEND output "${entry}\n -- ${MAINTAINER}  ${entry_date}\n\n")
+        string(REGEX REPLACE "\n+$" "\n" entry_${entries} "${entry}")
+        set(date_${entries} "${entry_date}")
+        math(EXPR entries "${entries} + 1")
     endif()
     set(entry "")
     set(in_release FALSE)
 endmacro()
 
+# Markdown's inline markup, reduced to its text.
+function(plain_text text result)
+    string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" text "${text}")
+    string(REPLACE "`" "" text "${text}")
+    set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
 foreach(line IN LISTS lines)
-    if(line MATCHES "^## \\[([^]]+)\\]( - ([0-9-]+))?")
+    if(line MATCHES "^## ")
         finish_entry()
-        if(NOT CMAKE_MATCH_1 STREQUAL "Unreleased")
+        if(line MATCHES "^## ([0-9][^ ]*) - ([0-9]+-[0-9]+-[0-9]+)$")
             if(newest STREQUAL "")
                 set(newest "${CMAKE_MATCH_1}")
             endif()
-            rfc2822_date("${CMAKE_MATCH_3}" entry_date)
+            set(entry_date "${CMAKE_MATCH_2}")
             set(entry "addressbook (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
             set(in_release TRUE)
+        elseif(NOT line STREQUAL "## Unreleased")
+            message(FATAL_ERROR "CHANGELOG.md: '${line}' is neither '## Unreleased' nor "
+                "'## VERSION - YYYY-MM-DD'")
         endif()
     elseif(in_release)
-        if(line MATCHES "^### (.*)")
-            string(APPEND entry "  ${CMAKE_MATCH_1}:\n")
-        elseif(line MATCHES "^- (.*)")
+        plain_text("${line}" line)
+        if(line MATCHES "^- (.*)")
             string(APPEND entry "  * ${CMAKE_MATCH_1}\n")
         elseif(line MATCHES "^  (.*)")
             string(APPEND entry "    ${CMAKE_MATCH_1}\n")
-        elseif(line STREQUAL "" AND NOT entry MATCHES "(\n\n|:\n)$")
-            string(APPEND entry "\n")
         endif()
     endif()
 endforeach()
@@ -76,4 +95,24 @@ if(NOT newest STREQUAL VERSION)
     message(FATAL_ERROR "CHANGELOG.md's newest release is '${newest}', the project's version "
         "is '${VERSION}': describe the version in CHANGELOG.md before packaging it")
 endif()
+
+# Minutes past noon, from the oldest entry up.
+math(EXPR last "${entries} - 1")
+set(previous_date "")
+foreach(newer RANGE ${last})
+    math(EXPR index "${last} - ${newer}")
+    if(date_${index} STREQUAL previous_date)
+        math(EXPR minutes "${minutes} + 1")
+    else()
+        set(minutes 0)
+    endif()
+    set(previous_date "${date_${index}}")
+    set(minutes_${index} ${minutes})
+endforeach()
+
+set(output "")
+foreach(index RANGE ${last})
+    rfc2822_date("${date_${index}}" ${minutes_${index}} stamp)
+    string(APPEND output "${entry_${index}}\n -- ${MAINTAINER}  ${stamp}\n\n")
+endforeach()
 file(WRITE "${OUTPUT}" "${output}")

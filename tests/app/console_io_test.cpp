@@ -484,8 +484,8 @@ TEST(InputFile, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
     const TempDirectory directory;
     std::ofstream("regular") << "Ada Lovelace 1815 ada@x 555-1\n";
     const std::vector<OpenFailure> failures = {
-        {ENOENT, false}, {EACCES, false}, {EPERM, false},
-        {EMFILE, true},  {ENOMEM, true},  {ELOOP, true},  {EIO, true},
+        {ENOENT, false}, {EACCES, false}, {EPERM, false}, {EMFILE, true},
+        {ENOMEM, true},  {ELOOP, true},   {EIO, true},
     };
     for (const OpenFailure& failure : failures) {
         SCOPED_TRACE(std::strerror(failure.error));
@@ -528,9 +528,9 @@ TEST(ReportFailure, WritesOneWholeLine) {
             const ErrorCapture errors;
             reportFailure(what, length % 2 == 0 ? 0 : ENOSPC);
         }
-        ASSERT_EQ(contentsOf("errors"), "addressbook: " + what +
-                                            (length % 2 == 0 ? "" : ": No space left on device") +
-                                            "\n");
+        ASSERT_EQ(
+            contentsOf("errors"),
+            "addressbook: " + what + (length % 2 == 0 ? "" : ": No space left on device") + "\n");
     }
     {
         const ErrorCapture errors;

@@ -65,7 +65,7 @@ enum class Output {
     Closed,             // no descriptor 1 at all
     BrokenPipe,         // a pipe nobody reads, SIGPIPE left at its default action
     BrokenPipeIgnored,  // the same with SIGPIPE ignored, so that writes fail with EPIPE
-    SizeLimited,  // a regular file under RLIMIT_FSIZE, SIGXFSZ ignored: writes fail with EFBIG
+    SizeLimited,      // a regular file under RLIMIT_FSIZE, SIGXFSZ ignored: writes fail with EFBIG
     FirstScreenOnly,  // the same, with room for exactly the start-up text and the first menu
     SlowReader,       // a non-blocking pipe that the test reads slowly
 };
@@ -141,10 +141,10 @@ const std::string LOADING = "\n- Loading contacts -----\n";
 const std::vector<FaultCase> FAULTS = {
     {"typed input for comparison", Input::Typed, "7\n8\n", 2, Output::File, NONE, 0,
      printAndExit(2), ""},
-    {"a small book under the memory limit", Input::Typed, "7\n8\n", 2, Output::File,
-     SMALL_MEMORY, 0, printAndExit(2), ""},
-    {"a small book on a small stack", Input::Typed, "7\n8\n", 2, Output::File, SMALL_STACK_LIMIT,
+    {"a small book under the memory limit", Input::Typed, "7\n8\n", 2, Output::File, SMALL_MEMORY,
      0, printAndExit(2), ""},
+    {"a small book on a small stack", Input::Typed, "7\n8\n", 2, Output::File, SMALL_STACK_LIMIT, 0,
+     printAndExit(2), ""},
     {"a large print on a small stack", Input::Typed, "7\n8\n", 20'000, Output::File,
      SMALL_STACK_LIMIT, 0, printAndExit(20'000), ""},
     {"contacts.txt that this user may not read", Input::Typed, "7\n8\n", 2, Output::File,
@@ -160,8 +160,8 @@ const std::vector<FaultCase> FAULTS = {
      "addressbook: cannot read standard input: Input/output error\n"},
     {"non-blocking input with late lines", Input::LateLines, "7\n8\n", 2, Output::File, NONE, 0,
      printAndExit(2), ""},
-    {"non-blocking output read slowly", Input::Typed, "7\n8\n", 5'000, Output::SlowReader, NONE,
-     0, printAndExit(5'000), ""},
+    {"non-blocking output read slowly", Input::Typed, "7\n8\n", 5'000, Output::SlowReader, NONE, 0,
+     printAndExit(5'000), ""},
     {"standard output full, endless input", Input::Endless, "7\n", 2, Output::Full, NONE, 1, "",
      "addressbook: cannot write standard output: No space left on device\n"},
     {"standard output closed", Input::Typed, "7\n8\n", 2, Output::Closed, NONE, 1, "",
@@ -175,9 +175,8 @@ const std::vector<FaultCase> FAULTS = {
     {"print beyond the file size limit, endless input", Input::Endless, "7\n", 500,
      Output::SizeLimited, NONE, 1, loaded(500) + MENU + printed(500),
      "addressbook: cannot write standard output: File too large\n"},
-    {"read error, then a write error at the end", Input::Directory, "", 2,
-     Output::FirstScreenOnly, NONE, 1, stoppedAtFirstMenu(2),
-     "addressbook: cannot read standard input: Is a directory\n"},
+    {"read error, then a write error at the end", Input::Directory, "", 2, Output::FirstScreenOnly,
+     NONE, 1, stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Is a directory\n"},
     {"memory runs out loading a large file", Input::Typed, "8\n", 300'000, Output::File,
      SMALL_MEMORY, 1, LOADING, "addressbook: out of memory\n"},
     {"memory runs out loading, on a small stack", Input::Typed, "8\n", 300'000, Output::File,
@@ -189,7 +188,7 @@ const std::vector<FaultCase> FAULTS = {
      "addressbook: out of memory\n"},
 };
 
-// The size limit of the file that standard output goes to, or 0 for none.
+// The size limit of the file that standard output goes to as part of the case, or 0 for none.
 std::size_t fileSizeLimit(const FaultCase& test) {
     switch (test.output) {
         case Output::SizeLimited:
@@ -359,12 +358,11 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
         // cat fails now and then at this size. The run gets none.
         environ = nullptr;
     }
-    if (fileSizeLimit(test) > 0) {
-        limit(RLIMIT_FSIZE, fileSizeLimit(test));
-    }
+    // Where no smaller limit is part of the case, the output bound stops a program that
+    // writes without end before it fills the disk.
+    limit(RLIMIT_FSIZE, fileSizeLimit(test) > 0 ? fileSizeLimit(test) : OUTPUT_BOUND);
     if ((test.conditions & UNREADABLE_BOOK) != 0 && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(ORDINARY_USER) != 0 ||
-         setuid(ORDINARY_USER) != 0)) {
+        (setgroups(0, nullptr) != 0 || setgid(ORDINARY_USER) != 0 || setuid(ORDINARY_USER) != 0)) {
         _exit(127);
     }
 }
@@ -486,7 +484,8 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     std::string drained;
     std::thread reader;
     if (plumbing.drain >= 0) {
-        reader = std::thread([&drained, source = plumbing.drain] { drained = drainSlowly(source); });
+        reader =
+            std::thread([&drained, source = plumbing.drain] { drained = drainSlowly(source); });
     }
     const std::optional<int> status = child.wait(RUN_TIMEOUT);
     // A child still running is killed, which ends the typist's endless writes with EPIPE.

@@ -188,14 +188,15 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
     const std::vector<std::string> record = {"Ada|Lovelace|ada@x|555-1|1815"};
     for (const char* tail : {"", "\n", " \n"}) {
         for (std::size_t padding = 0; padding <= 3; ++padding) {
-            const std::string text = std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1" + tail;
+            const std::string text =
+                std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1" + tail;
             std::ofstream(CONTACTS_FILE, std::ios::trunc) << text;
             for (std::size_t blockSize = 1; blockSize <= text.size() + 1; ++blockSize) {
-                for (const std::size_t bufferSize : {std::size_t{1}, std::size_t{3}, blockSize + 1,
-                                                     DESCRIPTOR_BUFFER_SIZE}) {
-                    SCOPED_TRACE(testing::Message() << "padding " << padding << ", blocks of "
-                                                    << blockSize << ", buffer of " << bufferSize
-                                                    << ", tail '" << tail << "'");
+                for (const std::size_t bufferSize :
+                     {std::size_t{1}, std::size_t{3}, blockSize + 1, DESCRIPTOR_BUFFER_SIZE}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "padding " << padding << ", blocks of " << blockSize
+                                 << ", buffer of " << bufferSize << ", tail '" << tail << "'");
                     ContactBook fromStream;
                     ContactBook fromFile;
                     std::istringstream stream(text);

@@ -13,8 +13,10 @@
 namespace {
 
 // A copy would free the same nodes twice.
-static_assert(!std::is_copy_constructible_v<ContactList> && !std::is_copy_assignable_v<ContactList>);
-static_assert(!std::is_move_constructible_v<ContactList> && !std::is_move_assignable_v<ContactList>);
+static_assert(!std::is_copy_constructible_v<ContactList> &&
+              !std::is_copy_assignable_v<ContactList>);
+static_assert(!std::is_move_constructible_v<ContactList> &&
+              !std::is_move_assignable_v<ContactList>);
 
 // Checks the list against the records it should hold, in order, through every way of
 // reading it: the count, get at each position and just outside, and both directions.

@@ -48,4 +48,3 @@ std::thread uninterruptedThread(Work work) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return thread;
 }
-

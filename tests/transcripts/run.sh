@@ -20,8 +20,10 @@ if [[ -e $case_dir/contacts.txt ]]; then
 fi
 
 status=0
+# No case writes more than a few kilobytes; the file size limit stops a program that writes
+# without end before it fills the disk.
 # shellcheck disable=SC2086 # the wrapper is a command line, split on purpose
-(cd "$work/cwd" && ${TRANSCRIPT_WRAPPER:-} "$program" <"$case_dir/input" >"$work/stdout" 2>"$work/stderr") || status=$?
+(cd "$work/cwd" && ulimit -f 8192 && ${TRANSCRIPT_WRAPPER:-} "$program" <"$case_dir/input" >"$work/stdout" 2>"$work/stderr") || status=$?
 
 failed=0
 if [[ $status -ne 0 ]]; then

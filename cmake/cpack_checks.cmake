@@ -1,0 +1,11 @@
+# Read by cpack before it builds each package. The Debian package's dependencies are read off
+# the binary by dpkg-shlibdeps, and CPack finds the binary with `file`; without either it
+# would fail obscurely or build a package without its Depends line.
+if(CPACK_GENERATOR STREQUAL "DEB")
+    find_program(ADDRESSBOOK_FILE_COMMAND file)
+    find_program(ADDRESSBOOK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(NOT ADDRESSBOOK_FILE_COMMAND OR NOT ADDRESSBOOK_DPKG_SHLIBDEPS)
+        message(FATAL_ERROR "The Debian package needs the commands file and dpkg-shlibdeps: "
+            "sudo apt-get install file dpkg-dev")
+    endif()
+endif()
