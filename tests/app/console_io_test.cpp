@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <random>
 #include <string>
@@ -356,6 +357,60 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
         EXPECT_FALSE(in.bad()) << "failed with " << std::strerror(reader.error());
         EXPECT_LT(processor * 2, elapsed) << "the reader spun while it waited";
     }
+}
+
+// Sets the limit of open descriptors to 0 until destroyed: poll then fails with EINVAL, as it
+// does for any set of descriptors larger than the limit.
+class NoDescriptorsAllowed {
+public:
+    NoDescriptorsAllowed() {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        const rlimit none{0, saved.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoDescriptorsAllowed() { setrlimit(RLIMIT_NOFILE, &saved); }
+    NoDescriptorsAllowed(const NoDescriptorsAllowed&) = delete;
+    NoDescriptorsAllowed& operator=(const NoDescriptorsAllowed&) = delete;
+    NoDescriptorsAllowed(NoDescriptorsAllowed&&) = delete;
+    NoDescriptorsAllowed& operator=(NoDescriptorsAllowed&&) = delete;
+
+private:
+    rlimit saved{};
+};
+
+// A wait that itself fails is a failure with its errno, not a reason to try again for ever.
+TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
+#ifdef ADDRESSBOOK_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own checks need free descriptors";
+#endif
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    // Fills the pipe, so that a write has to wait as well as a read.
+    const std::string piece(4096, 'x');
+    while (write(ends[1], piece.data(), piece.size()) > 0) {
+    }
+    std::istream in(nullptr);
+    Space inputSpace(8);
+    DescriptorReader reader(ends[0], inputSpace.get(), in);
+    in.rdbuf(&reader);
+    Space outputSpace(DESCRIPTOR_BUFFER_SIZE);
+    DescriptorWriter writer(ends[1], outputSpace.get());
+    int readFailure = 0;
+    int writeFailure = 0;
+    {
+        const NoDescriptorsAllowed limit;
+        writer.sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
+        writer.pubsync();
+        writeFailure = writer.error();
+        // What the pipe holds is read until it is used up and a wait is needed.
+        in.ignore(std::numeric_limits<std::streamsize>::max());
+        readFailure = reader.error();
+    }
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(readFailure, EINVAL);
+    EXPECT_EQ(writeFailure, EINVAL);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 // A large read gathers what arrives in several short pieces, until the input ends.
