@@ -553,13 +553,22 @@ TEST(InputFile, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
     }
 }
 
-// Sends standard error into the file "errors" for its lifetime.
+// Sends standard error into the file "errors" for its lifetime. Files can grow to a megabyte
+// meanwhile: a diagnostic that is written without end stops the test with SIGXFSZ instead of
+// filling the disk.
 class ErrorCapture {
 public:
     ErrorCapture()
         : descriptor(open("errors", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)),
-          redirect(STDERR_FILENO, descriptor) {}
-    ~ErrorCapture() { close(descriptor); }
+          redirect(STDERR_FILENO, descriptor) {
+        getrlimit(RLIMIT_FSIZE, &savedLimit);
+        const rlimit bound{rlim_t{1} << 20, savedLimit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &bound);
+    }
+    ~ErrorCapture() {
+        setrlimit(RLIMIT_FSIZE, &savedLimit);
+        close(descriptor);
+    }
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
     ErrorCapture(ErrorCapture&&) = delete;
@@ -570,6 +579,7 @@ public:
 private:
     int descriptor;
     DescriptorRedirect redirect;
+    rlimit savedLimit{};
 };
 
 // The diagnostic is one whole line, however long what failed is, with the system's text
