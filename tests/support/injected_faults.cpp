@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <cstdarg>
 
+// The names are the linker's: --wrap=NAME sends the program's calls of NAME to __wrap_NAME,
+// and __real_NAME reaches the system's.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" {
 int __real_open(const char* path, int flags, ...);
 int __real_fstat(int descriptor, struct stat* status);
 ssize_t __real_write(int descriptor, const void* bytes, std::size_t count);
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace {
 
@@ -49,6 +53,7 @@ void InjectedFaults::recordWrites(int descriptor) { faults().recordedDescriptor 
 std::vector<std::size_t> InjectedFaults::writes() const { return faults().recorded; }
 
 // The replacements the linker puts in place of the system's calls.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" {
 
 int __wrap_open(const char* path, int flags, ...) {  // NOLINT(cert-dcl50-cpp): open's own form
@@ -88,3 +93,4 @@ ssize_t __wrap_write(int descriptor, const void* bytes, std::size_t count) {
     return written;
 }
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
