@@ -320,7 +320,7 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
                 std::this_thread::sleep_for(100ms);
                 EXPECT_EQ(write(target, line, 2), 2);
                 ++lines;
-                const auto deadline = std::chrono::steady_clock::now() + 5s;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                 while (answered < lines && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(1ms);
                 }
