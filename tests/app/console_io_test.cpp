@@ -146,18 +146,34 @@ TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
     }
 }
 
+// A writer with an 8-byte buffer on a fresh file whose writes the test watches or disturbs.
+class DescriptorWriterOnFile : public testing::Test {
+public:
+    DescriptorWriterOnFile(const DescriptorWriterOnFile&) = delete;
+    DescriptorWriterOnFile& operator=(const DescriptorWriterOnFile&) = delete;
+    DescriptorWriterOnFile(DescriptorWriterOnFile&&) = delete;
+    DescriptorWriterOnFile& operator=(DescriptorWriterOnFile&&) = delete;
+
+protected:
+    DescriptorWriterOnFile()
+        : descriptor(open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)),
+          writer(descriptor, space.get()) {}
+    ~DescriptorWriterOnFile() override { close(descriptor); }
+
+    const TempDirectory directory;
+    const int descriptor;
+    InjectedFaults faults;
+    Space space{8};
+    DescriptorWriter writer;
+};
+
 // Output waits in the buffer until the buffer is full; a piece at least as large as the
 // buffer goes out at once, in one write, without being copied first.
-TEST(DescriptorWriter, HoldsOutputUntilItsBufferIsFullAndSendsLargePiecesAtOnce) {
-    const TempDirectory directory;
-    const int descriptor = open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+TEST_F(DescriptorWriterOnFile, HoldsOutputUntilItsBufferIsFullAndSendsLargePiecesAtOnce) {
     ASSERT_GE(descriptor, 0);
-    InjectedFaults faults;
     faults.recordWrites(descriptor);
-    Space space(8);
-    DescriptorWriter writer(descriptor, space.get());
     using Writes = std::vector<std::size_t>;
-    const auto writesAfter = [&writer, &faults](const std::string& piece) {
+    const auto writesAfter = [this](const std::string& piece) {
         EXPECT_EQ(writer.sputn(piece.data(), static_cast<std::streamsize>(piece.size())),
                   static_cast<std::streamsize>(piece.size()));
         return faults.writes();
@@ -173,7 +189,6 @@ TEST(DescriptorWriter, HoldsOutputUntilItsBufferIsFullAndSendsLargePiecesAtOnce)
     EXPECT_EQ(faults.writes(), (Writes{8, 2, 8, 1}));
     EXPECT_EQ(writer.pubsync(), 0);
     EXPECT_EQ(faults.writes(), (Writes{8, 2, 8, 1})) << "an empty buffer is written";
-    close(descriptor);
     EXPECT_EQ(contentsOf("file"), "abcdefghijklmnopqrs");
 }
 
@@ -226,19 +241,13 @@ TEST(DescriptorWriter, RefusesAllOutputOnceAWriteFailed) {
 
 // A write that takes nothing and gives no reason would be retried for ever; it is an I/O
 // error instead, whatever errno happens to hold.
-TEST(DescriptorWriter, WriteThatTakesNothingIsAnIoError) {
-    const TempDirectory directory;
-    const int descriptor = open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+TEST_F(DescriptorWriterOnFile, WriteThatTakesNothingIsAnIoError) {
     ASSERT_GE(descriptor, 0);
-    InjectedFaults faults;
     faults.writeNothingOnce(descriptor);
-    Space space(8);
-    DescriptorWriter writer(descriptor, space.get());
     EXPECT_EQ(writer.sputn("abc", 3), 3);
     EXPECT_EQ(writer.pubsync(), -1);
     EXPECT_EQ(writer.error(), EIO);
     EXPECT_EQ(writer.pubsync(), -1) << "written again after the failure";
-    close(descriptor);
     EXPECT_EQ(contentsOf("file"), "");
 }
 
