@@ -59,8 +59,7 @@ std::size_t sizeFrom(std::uint8_t byte, std::size_t programs) {
 }
 
 // Checks the loaded list against the reference split of the file.
-void expectRecordsOf(const ContactList& list, std::string_view bytes) {
-    const std::vector<std::string> tokens = tokensOf(bytes);
+void expectRecordsOf(const ContactList& list, const std::vector<std::string>& tokens) {
     require(static_cast<std::size_t>(list.getCount()) == (tokens.size() + 4) / 5,
             "one record per five tokens, rounded up");
     std::size_t first = 0;
@@ -74,8 +73,10 @@ void expectRecordsOf(const ContactList& list, std::string_view bytes) {
     }
 }
 
-// Loads the file from the stream with the given block size and checks the records.
-void loadAndCheck(std::istream& file, std::size_t blockSize, std::string_view bytes) {
+// Loads the file from the stream with the given block size and checks the records against the
+// file's tokens.
+void loadAndCheck(std::istream& file, std::size_t blockSize,
+                  const std::vector<std::string>& tokens) {
     std::istringstream typed;
     OutputLimit output(1000);
     ContactList list;
@@ -83,7 +84,7 @@ void loadAndCheck(std::istream& file, std::size_t blockSize, std::string_view by
         const StreamRedirect redirect(typed.rdbuf(), &output);
         require(loadContacts(list, file, blockSize), "a file loads to its end");
     }
-    expectRecordsOf(list, bytes);
+    expectRecordsOf(list, tokens);
     releaseContacts(list);
 }
 
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     std::istringstream inMemory{std::string(bytes)};
-    loadAndCheck(inMemory, blockSize, bytes);
+    const std::vector<std::string> tokens = tokensOf(bytes);
+    loadAndCheck(inMemory, blockSize, tokens);
 
     if (bytes.size() > PIPE_CAPACITY) {
         return 0;
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istream throughPipe(nullptr);
     DescriptorReader reader(ends[0], {space.data(), space.size()}, throughPipe);
     throughPipe.rdbuf(&reader);
-    loadAndCheck(throughPipe, blockSize, bytes);
+    loadAndCheck(throughPipe, blockSize, tokens);
     close(ends[0]);
     return 0;
 }

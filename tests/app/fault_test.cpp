@@ -256,6 +256,10 @@ struct Plumbing {
     int feeder = -1;  // the test's end of the input pipe, or the terminal's master side
     int errors = -1;
     int drain = -1;  // the test's end of the output pipe that it reads slowly
+    // RLIMIT_FSIZE for the child: the case's own limit, or the output bound. Worked out
+    // before the fork, since the child may make only system calls.
+    rlim_t fileSize = OUTPUT_BOUND;
+    bool ignoreSignals = false;  // SIGPIPE and SIGXFSZ ignored, so that writes fail instead
 };
 
 void closeIfOpen(int& descriptor) {
@@ -267,6 +271,10 @@ void closeIfOpen(int& descriptor) {
 
 Plumbing plumb(const FaultCase& test) {
     Plumbing plumbing;
+    if (fileSizeLimit(test) > 0) {
+        plumbing.fileSize = fileSizeLimit(test);
+    }
+    plumbing.ignoreSignals = test.output == Output::BrokenPipeIgnored || fileSizeLimit(test) > 0;
     int pipeEnds[2] = {-1, -1};
     switch (test.input) {
         case Input::Directory:
@@ -339,9 +347,8 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
     takeOrClose(plumbing.input, STDIN_FILENO);
     takeOrClose(plumbing.output, STDOUT_FILENO);
     takeOrClose(plumbing.errors, STDERR_FILENO);
-    const bool ignore = test.output == Output::BrokenPipeIgnored || fileSizeLimit(test) > 0;
-    signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL);
-    signal(SIGXFSZ, ignore ? SIG_IGN : SIG_DFL);
+    signal(SIGPIPE, plumbing.ignoreSignals ? SIG_IGN : SIG_DFL);
+    signal(SIGXFSZ, plumbing.ignoreSignals ? SIG_IGN : SIG_DFL);
     const auto limit = [](int resource, rlim_t value) {
         const rlimit limits{value, value};
         if (setrlimit(resource, &limits) != 0) {
@@ -360,7 +367,7 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
     }
     // Where no smaller limit is part of the case, the output bound stops a program that
     // writes without end before it fills the disk.
-    limit(RLIMIT_FSIZE, fileSizeLimit(test) > 0 ? fileSizeLimit(test) : OUTPUT_BOUND);
+    limit(RLIMIT_FSIZE, plumbing.fileSize);
     if ((test.conditions & UNREADABLE_BOOK) != 0 && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(ORDINARY_USER) != 0 || setuid(ORDINARY_USER) != 0)) {
         _exit(127);
