@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "console_io.h"
+#include "console_input.h"
 #include "contact_list.h"
 #include "person.h"
 

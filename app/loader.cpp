@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console_io.h"
+#include "diagnostic.h"
+#include "input_file.h"
 #include "contact_list.h"
 #include "person.h"
 

@@ -2,13 +2,13 @@
 #include <memory>
 
 #include "console.h"
-#include "console_io.h"
 #include "contact_list.h"
 #include "loader.h"
+#include "standard_streams.h"
 
 int main() {
     // Standard input and output through our own buffers, failures reported once at the end.
-    Console console;
+    StandardStreams console;
     auto list = std::make_unique<ContactList>();
     const bool loaded = loadContacts(*list);
     if (loaded) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "console_io.h"
+#include "console_input.h"
 #include "contact_book.h"
 #include "failing_input.h"
 #include "stream_redirect.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "console_io.h"
+#include "input_file.h"
 #include "contact_book.h"
 #include "failing_input.h"
 #include "interruptions.h"

@@ -1,4 +1,7 @@
-#include "console_io.h"
+#include "descriptor_buffers.h"
+#include "diagnostic.h"
+#include "input_file.h"
+#include "standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -629,10 +632,10 @@ TEST(ReportFailure, ComesAfterEverythingWrittenBefore) {
     EXPECT_EQ(contentsOf("errors"), "\n- Loading contacts -----\naddressbook: out of memory\n");
 }
 
-// How the standard streams of a Console test are arranged.
+// How the standard streams of a StandardStreams test are arranged.
 enum class Stream { Pipe, Directory, Full, File };
 
-struct ConsoleCase {
+struct StreamsCase {
     const char* name;
     Stream input;
     Stream output;
@@ -640,7 +643,7 @@ struct ConsoleCase {
     std::string diagnostic;
 };
 
-void PrintTo(const ConsoleCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const StreamsCase& test, std::ostream* out) { *out << test.name; }
 
 int openStream(Stream stream) {
     int ends[2] = {-1, -1};
@@ -662,14 +665,14 @@ int openStream(Stream stream) {
     return -1;
 }
 
-class ConsoleRun : public testing::TestWithParam<ConsoleCase> {};
+class StandardStreamsRun : public testing::TestWithParam<StreamsCase> {};
 
-// For its lifetime the Console reads descriptor 0 and writes descriptor 1, with its own
+// For its lifetime StandardStreams reads descriptor 0 and writes descriptor 1, with its own
 // out-of-memory handler; afterwards the streams and the handler are what they were, and
 // what was written has left. Its exit status is 0, or 1 with the diagnostic of the failure
 // that came first: a read error stops all reading, so a write error can only follow it.
-TEST_P(ConsoleRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
-    const ConsoleCase& test = GetParam();
+TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
+    const StreamsCase& test = GetParam();
     const TempDirectory directory;
     const int input = openStream(test.input);
     const int output = openStream(test.output);
@@ -688,7 +691,7 @@ TEST_P(ConsoleRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
         const DescriptorRedirect standardInput(STDIN_FILENO, input);
         const DescriptorRedirect standardOutput(STDOUT_FILENO, output);
         {
-            Console console;
+            StandardStreams console;
             inputDuring = std::cin.rdbuf();
             outputDuring = std::cout.rdbuf();
             handlerDuring = std::get_new_handler();
@@ -716,7 +719,7 @@ TEST_P(ConsoleRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
     EXPECT_EQ(std::get_new_handler(), handlerBefore);
 }
 
-const std::vector<ConsoleCase> CONSOLE_CASES = {
+const std::vector<StreamsCase> STREAMS_CASES = {
     {"both work", Stream::Pipe, Stream::File, 0, ""},
     {"output fails", Stream::Pipe, Stream::Full, 1,
      "addressbook: cannot write standard output: No space left on device\n"},
@@ -726,6 +729,6 @@ const std::vector<ConsoleCase> CONSOLE_CASES = {
      "addressbook: cannot read standard input: Is a directory\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Streams, ConsoleRun, testing::ValuesIn(CONSOLE_CASES));
+INSTANTIATE_TEST_SUITE_P(Streams, StandardStreamsRun, testing::ValuesIn(STREAMS_CASES));
 
 }  // namespace

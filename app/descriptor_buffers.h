@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <ios>
+#include <streambuf>
+
+// The size of the program's descriptor buffers. Large enough that listing a million records
+// costs about a thousand writes.
+inline constexpr std::size_t DESCRIPTOR_BUFFER_SIZE = std::size_t{1} << 16;
+
+// Memory that a descriptor buffer works in, kept alive by whoever gives it. The standard
+// streams' buffers are in static storage, so that they need neither a large stack nor a heap
+// that may run out; tests choose small ones to reach the buffers' ends.
+struct BufferSpace {
+    char* data;
+    std::size_t size;  // at least 1
+};
+
+// Stream buffers on the system's descriptors. A failure shows on the stream it happened on,
+// the way the standard streams show one: a stream whose read or write failed is bad(), while
+// input that merely ran out is eof() without bad(). The errno of the failed call stays with
+// the buffer that made it, for the one diagnostic line.
+
+// Writes to a descriptor through the buffer it is given, so that output leaves in large writes.
+// A write that would block waits until the descriptor takes more; an interrupted one is
+// retried. After a write has failed, the buffer keeps its errno and refuses all output.
+class DescriptorWriter : public std::streambuf {
+public:
+    DescriptorWriter(int target, BufferSpace space);
+
+    // The errno of the write that failed, or 0.
+    [[nodiscard]] int error() const { return failure; }
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    bool drain();
+    bool writeAll(const char* bytes, std::size_t count);
+
+    int descriptor;
+    BufferSpace buffer;
+    int failure = 0;
+};
+
+// Reads a descriptor through the buffer it is given, for one stream. A read that would block
+// waits until input arrives and an interrupted one is retried, so waiting never looks like
+// failing. A read error makes the stream bad, keeps the errno and ends the input for good.
+// Given the output that prompts for this input, it reads nothing once that output failed:
+// nobody can see what is being asked. A descriptor of -1 is an empty input.
+class DescriptorReader : public std::streambuf {
+public:
+    DescriptorReader(int source, BufferSpace space, std::ios& reading,
+                     const DescriptorWriter* prompter = nullptr);
+
+    // The errno of the read that failed, or 0.
+    [[nodiscard]] int error() const { return failure; }
+
+protected:
+    int_type underflow() override;
+    std::streamsize xsgetn(char* bytes, std::streamsize count) override;
+
+private:
+    // Reads at most count bytes, waiting until some arrive; 0 at the end of the input.
+    std::size_t readSome(char* bytes, std::size_t count);
+
+    int descriptor;
+    BufferSpace buffer;
+    std::ios& stream;
+    const DescriptorWriter* prompts;
+    int failure = 0;
+};

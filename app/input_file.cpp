@@ -1,0 +1,20 @@
+#include "input_file.h"
+
+#include "platform.h"
+
+InputFile::InputFile(const char* name, std::size_t bufferSize)
+    : descriptor(platform::openForReading(name, openFailure)),
+      space(bufferSize),
+      in(nullptr),
+      reader(descriptor, {space.data(), space.size()}, in) {
+    in.rdbuf(&reader);
+    if (openFailure != 0) {
+        in.setstate(std::ios::badbit);
+    }
+}
+
+InputFile::~InputFile() {
+    if (descriptor >= 0) {
+        platform::closeFile(descriptor);
+    }
+}
