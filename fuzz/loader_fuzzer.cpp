@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console.h"
-#include "console_io.h"
+#include "descriptor_buffers.h"
 #include "contact_list.h"
 #include "loader.h"
 #include "output_limit.h"

@@ -27,6 +27,7 @@
 
 #include "child_process.h"
 #include "file_contents.h"
+#include "program_command.h"
 #include "temp_directory.h"
 
 namespace {
@@ -469,6 +470,9 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
         GTEST_SKIP() << "the sanitizers' runtime needs more stack than the limit allows";
     }
 #endif
+    if (underEmulator() && (test.conditions & SMALL_MEMORY) != 0) {
+        GTEST_SKIP() << "qemu-user does not pass the address-space limit on to the program";
+    }
     const TempDirectory directory;
     writeContacts(test.records);
     std::string program = ADDRESSBOOK_PROGRAM;
@@ -482,7 +486,7 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     signal(SIGPIPE, SIG_IGN);
     Plumbing plumbing = plumb(test);
 
-    ChildProcess child(program.c_str(), [&] { arrangeChild(test, plumbing); });
+    ChildProcess child(programCommand(program), [&] { arrangeChild(test, plumbing); });
     ASSERT_TRUE(child.started());
     closeIfOpen(plumbing.input);
     closeIfOpen(plumbing.output);

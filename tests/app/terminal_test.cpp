@@ -15,6 +15,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "program_command.h"
 #include "temp_directory.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
     ASSERT_TRUE(terminal.opened());
     const int programSide = terminal.programSide();
     // The terminal becomes the program's controlling terminal and its three standard streams.
-    ChildProcess program(ADDRESSBOOK_PROGRAM, [programSide] {
+    ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
         if (login_tty(programSide) != 0) {
             _exit(127);
         }

@@ -8,17 +8,21 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 // Runs a program in a child process. The preparation runs in the child between fork and exec,
 // to arrange its descriptors, limits and signals; it must make only system calls, and ends the
 // child with _exit(127) when one of them fails. Start any threads of the test after the fork.
 class ChildProcess {
 public:
-    ChildProcess(const char* program, const std::function<void()>& prepare) : pid(fork()) {
+    // The command's first word is the program's path; the rest are its arguments.
+    ChildProcess(const std::vector<std::string>& command, const std::function<void()>& prepare)
+        : arguments(argumentsOf(command)), pid(fork()) {
         if (pid == 0) {
             prepare();
-            execl(program, program, static_cast<char*>(nullptr));
+            execv(arguments[0], arguments.data());
             _exit(127);
         }
     }
@@ -59,6 +63,17 @@ public:
     }
 
 private:
+    // exec's argument vector, made before the fork, since the child may make only system calls.
+    static std::vector<char*> argumentsOf(const std::vector<std::string>& command) {
+        std::vector<char*> pointers;
+        for (const std::string& word : command) {
+            pointers.push_back(const_cast<char*>(word.c_str()));
+        }
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    std::vector<char*> arguments;
     pid_t pid;
     std::optional<int> status;
 };

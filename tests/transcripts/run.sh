@@ -2,7 +2,8 @@
 # Runs one transcript case: starts PROGRAM in a fresh temporary directory holding the case's
 # contacts.txt (if any), types the case's input, and compares standard output byte for byte
 # with the case's expected output. Standard error must stay empty and the exit status 0.
-# TRANSCRIPT_WRAPPER, when set, is put in front of the program (e.g. valgrind).
+# TRANSCRIPT_WRAPPER, when set, is put in front of the program (e.g. valgrind), and so is
+# TRANSCRIPT_EMULATOR, the emulator that runs a program built for another system.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -23,7 +24,7 @@ status=0
 # No case writes more than a few kilobytes; the file size limit stops a program that writes
 # without end before it fills the disk.
 # shellcheck disable=SC2086 # the wrapper is a command line, split on purpose
-(cd "$work/cwd" && ulimit -f 8192 && ${TRANSCRIPT_WRAPPER:-} "$program" <"$case_dir/input" >"$work/stdout" 2>"$work/stderr") || status=$?
+(cd "$work/cwd" && ulimit -f 8192 && ${TRANSCRIPT_WRAPPER:-} ${TRANSCRIPT_EMULATOR:-} "$program" <"$case_dir/input" >"$work/stdout" 2>"$work/stderr") || status=$?
 
 failed=0
 if [[ $status -ne 0 ]]; then
