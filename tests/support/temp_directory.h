@@ -1,21 +1,19 @@
 #pragma once
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 // Makes a fresh empty directory the current one for the lifetime of the object.
 class TempDirectory {
 public:
     TempDirectory() : previous(std::filesystem::current_path()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "addressbook-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path = pattern;
+        path = freshDirectory();
         std::filesystem::current_path(path);
     }
     ~TempDirectory() {
@@ -29,6 +27,28 @@ public:
     TempDirectory& operator=(TempDirectory&&) = delete;
 
 private:
+    // A new directory under the system's temporary one, open only to this user where the
+    // system has permissions.
+    static std::filesystem::path freshDirectory() {
+        const std::filesystem::path parent = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+        std::random_device random;
+        for (;;) {
+            std::filesystem::path candidate =
+                parent / ("addressbook-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                return candidate;
+            }
+        }
+#else
+        std::string pattern = (parent / "addressbook-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        return pattern;
+#endif
+    }
+
     std::filesystem::path previous;
     std::filesystem::path path;
 };

@@ -1,0 +1,120 @@
+// The system calls on Windows, through the Win32 API. Bytes go to and from the handles as
+// they are, in binary: the output is the same as on every other system, LF line ends
+// included, and a typed CR LF reads as whitespace like any other.
+#include "platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace platform {
+
+namespace {
+
+// The handle behind a descriptor; nullptr when there is none. The standard streams are the
+// process's standard handles, which a console program may lack altogether.
+HANDLE handleOf(int descriptor) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    switch (descriptor) {
+        case STANDARD_INPUT:
+            handle = GetStdHandle(STD_INPUT_HANDLE);
+            break;
+        case STANDARD_OUTPUT:
+            handle = GetStdHandle(STD_OUTPUT_HANDLE);
+            break;
+        case STANDARD_ERROR:
+            handle = GetStdHandle(STD_ERROR_HANDLE);
+            break;
+        default:
+            handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+            break;
+    }
+    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+// The errno value that says the same as a Win32 error, so that the diagnostic reads as on
+// other systems.
+int errnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED:  // a handle opened without the right to read or write
+            return EBADF;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:  // the pipe's reader has closed it
+            return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+            return ENOMEM;
+        default:
+            return EIO;
+    }
+}
+
+// One call moves at most this much: the Win32 calls count in DWORD.
+DWORD pieceOf(std::size_t count) {
+    return static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX));
+}
+
+}  // namespace
+
+std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    DWORD got = 0;
+    if (ReadFile(handle, bytes, pieceOf(count), &got, nullptr) == 0) {
+        const DWORD error = GetLastError();
+        // The writer of a pipe closed it, or a file or console reached its end: the end of the
+        // input, as on other systems.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        errno = errnoOf(error);
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+bool writeAll(int descriptor, const char* bytes, std::size_t count) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    while (count > 0) {
+        DWORD written = 0;
+        if (WriteFile(handle, bytes, pieceOf(count), &written, nullptr) == 0) {
+            errno = errnoOf(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += written;
+        count -= written;
+    }
+    return true;
+}
+
+int openForReading(const char* name, int& failure) {
+    // A directory, like a file this user may not read, fails with EACCES here.
+    const int descriptor = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (descriptor == -1 && errno != ENOENT && errno != EACCES) {
+        failure = errno;
+    }
+    return descriptor;
+}
+
+void closeFile(int descriptor) { _close(descriptor); }
+
+}  // namespace platform
