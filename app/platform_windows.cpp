@@ -15,25 +15,20 @@ namespace platform {
 
 namespace {
 
-// The handle behind a descriptor; nullptr when there is none. The standard streams are the
-// process's standard handles, which a console program may lack altogether.
+// The handle behind a descriptor. The standard streams are the process's standard handles,
+// which a console program may lack altogether: a missing one is a null handle, and the calls
+// on it fail as on any invalid handle, which reads as EBADF.
 HANDLE handleOf(int descriptor) {
-    HANDLE handle = INVALID_HANDLE_VALUE;
     switch (descriptor) {
         case STANDARD_INPUT:
-            handle = GetStdHandle(STD_INPUT_HANDLE);
-            break;
+            return GetStdHandle(STD_INPUT_HANDLE);
         case STANDARD_OUTPUT:
-            handle = GetStdHandle(STD_OUTPUT_HANDLE);
-            break;
+            return GetStdHandle(STD_OUTPUT_HANDLE);
         case STANDARD_ERROR:
-            handle = GetStdHandle(STD_ERROR_HANDLE);
-            break;
+            return GetStdHandle(STD_ERROR_HANDLE);
         default:
-            handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-            break;
+            return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     }
-    return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
 // The errno value that says the same as a Win32 error, so that the diagnostic reads as on
@@ -65,13 +60,8 @@ DWORD pieceOf(std::size_t count) {
 }  // namespace
 
 std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
-    HANDLE handle = handleOf(descriptor);
-    if (handle == nullptr) {
-        errno = EBADF;
-        return -1;
-    }
     DWORD got = 0;
-    if (ReadFile(handle, bytes, pieceOf(count), &got, nullptr) == 0) {
+    if (ReadFile(handleOf(descriptor), bytes, pieceOf(count), &got, nullptr) == 0) {
         const DWORD error = GetLastError();
         // The writer of a pipe closed it, or a file or console reached its end: the end of the
         // input, as on other systems.
@@ -85,11 +75,7 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
 }
 
 bool writeAll(int descriptor, const char* bytes, std::size_t count) {
-    HANDLE handle = handleOf(descriptor);
-    if (handle == nullptr) {
-        errno = EBADF;
-        return false;
-    }
+    const HANDLE handle = handleOf(descriptor);
     while (count > 0) {
         DWORD written = 0;
         if (WriteFile(handle, bytes, pieceOf(count), &written, nullptr) == 0) {
@@ -107,8 +93,9 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
 }
 
 int openForReading(const char* name, int& failure) {
-    // A directory, like a file this user may not read, fails with EACCES here.
-    const int descriptor = _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // A directory, like a file this user may not read, fails with EACCES here. The file is
+    // read through its handle, so the C runtime's text mode never applies to it.
+    const int descriptor = _open(name, _O_RDONLY | _O_NOINHERIT);
     if (descriptor == -1 && errno != ENOENT && errno != EACCES) {
         failure = errno;
     }

@@ -1,11 +1,10 @@
-// Runs the built program with its standard streams, its memory, its stack or its descriptors
-// failing or scarce, as a user's system can make them, and checks that every run ends
-// promptly: with status 1 and one "addressbook: " line on standard error after everything the
-// program wrote before it, or as a plain success with the whole session written where the
-// program only has to wait or to make do.
+// The fault table's runner on POSIX systems. Runs the built program with its standard
+// streams, its memory, its stack or its descriptors failing or scarce, as a user's system can
+// make them, and checks that every run ends promptly: with status 1 and one "addressbook: "
+// line on standard error after everything the program wrote before it, or as a plain success
+// with the whole session written where the program only has to wait or to make do.
 #include <fcntl.h>
 #include <grp.h>
-#include <pty.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,13 +25,16 @@
 #include <vector>
 
 #include "child_process.h"
+#include "fault_cases.h"
 #include "file_contents.h"
 #include "program_command.h"
+#include "pseudo_terminal.h"
 #include "temp_directory.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace faults;
 
 // Generous: a sound run ends in well under a second, even under the sanitizers.
 constexpr auto RUN_TIMEOUT = 10s;
@@ -47,148 +49,6 @@ constexpr rlim_t SMALL_STACK = rlim_t{16} << 10;
 // The user that a run as root drops to, so that file permissions apply.
 constexpr uid_t ORDINARY_USER = 65534;
 
-// How standard input is arranged.
-enum class Input {
-    Typed,           // a pipe carrying the typed text, then closed
-    Directory,       // the current directory
-    Closed,          // no descriptor 0 at all
-    WriteOnly,       // /dev/null opened for writing only, as nohup leaves it
-    HungUpTerminal,  // a pseudo-terminal whose other end closes once the program waits again
-    LateLines,       // a non-blocking pipe, each line sent only once its prompt shows
-    Endless,         // a pipe carrying the typed text again and again, without end
-    HugeToken,       // a pipe carrying "1" and a line end, then an endless token
-};
-
-// How standard output is arranged, with the signals that go with it.
-enum class Output {
-    File,               // a regular file
-    Full,               // /dev/full: every write fails with ENOSPC
-    Closed,             // no descriptor 1 at all
-    BrokenPipe,         // a pipe nobody reads, SIGPIPE left at its default action
-    BrokenPipeIgnored,  // the same with SIGPIPE ignored, so that writes fail with EPIPE
-    SizeLimited,      // a regular file under RLIMIT_FSIZE, SIGXFSZ ignored: writes fail with EFBIG
-    FirstScreenOnly,  // the same, with room for exactly the start-up text and the first menu
-    SlowReader,       // a non-blocking pipe that the test reads slowly
-};
-
-// Limits and permissions the run is made under.
-enum Condition : unsigned {
-    NONE = 0,
-    SMALL_MEMORY = 1U << 0,       // RLIMIT_AS at ADDRESS_SPACE
-    SMALL_STACK_LIMIT = 1U << 1,  // RLIMIT_STACK at SMALL_STACK
-    UNREADABLE_BOOK = 1U << 2,    // contacts.txt of mode 0, read by an ordinary user
-};
-
-struct FaultCase {
-    const char* name;
-    Input input;
-    std::string typed;
-    int records;  // generated into contacts.txt
-    Output output;
-    unsigned conditions;
-    int status;  // the exit status, or 128 + the signal that must end the run
-    // What the program writes on standard output, where the output keeps it: all of it in a
-    // file or a pipe, the start of it where the file size is limited.
-    std::string shown;
-    const char* diagnostic;
-};
-
-void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
-
-// The texts of a session with the generated records.
-std::string loaded(int records) {
-    return "\n- Loading contacts -----\n" + std::to_string(records) +
-           " contacts were loaded successfully from the file\n";
-}
-
-const std::string MENU =
-    "Please make a choice:\n1 - Add a record\n2 - Add/Modify first name\n"
-    "3 - Add/Modify last name\n4 - Add/Modify phone number\n5 - Add/Modify email address\n"
-    "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
-const std::string GOOD_BYE = "The program will now terminate, good-bye!\n";
-
-std::string printed(int records) {
-    std::string text = "Printing the contacts\n\n- List of contacts -----\n\n";
-    for (int i = 0; i < records; ++i) {
-        const std::string n = std::to_string(i);
-        text += "First" + n + " Last" + n + " (01/01/1970)\n555-" + n + "\nperson" + n +
-                "@example.org\n\n";
-    }
-    return text;
-}
-
-std::string listed(int records) {
-    std::string text = "Please choose the number of the contact you wish to modify\n";
-    for (int i = 0; i < records; ++i) {
-        const std::string n = std::to_string(i);
-        text += n + ") First" + n + " Last" + n + " person" + n + "@example.org 555-" + n +
-                " 01/01/1970\n";
-    }
-    return text;
-}
-
-// The whole of "7\n8\n": the book printed, then good-bye.
-std::string printAndExit(int records) {
-    return loaded(records) + MENU + printed(records) + MENU + GOOD_BYE;
-}
-
-// The start-up text and the first menu, then the line end written when input stops.
-std::string stoppedAtFirstMenu(int records) { return loaded(records) + MENU + "\n"; }
-
-const std::string ADD_FIRST_NAME =
-    "Adding a new contact\nEnter the contact's first name (--- to leave blank): ";
-const std::string LOADING = "\n- Loading contacts -----\n";
-
-const std::vector<FaultCase> FAULTS = {
-    {"typed input for comparison", Input::Typed, "7\n8\n", 2, Output::File, NONE, 0,
-     printAndExit(2), ""},
-    {"a small book under the memory limit", Input::Typed, "7\n8\n", 2, Output::File, SMALL_MEMORY,
-     0, printAndExit(2), ""},
-    {"a small book on a small stack", Input::Typed, "7\n8\n", 2, Output::File, SMALL_STACK_LIMIT, 0,
-     printAndExit(2), ""},
-    {"a large print on a small stack", Input::Typed, "7\n8\n", 20'000, Output::File,
-     SMALL_STACK_LIMIT, 0, printAndExit(20'000), ""},
-    {"contacts.txt that this user may not read", Input::Typed, "7\n8\n", 2, Output::File,
-     UNREADABLE_BOOK, 0, printAndExit(0), ""},
-    {"standard input a directory", Input::Directory, "", 2, Output::File, NONE, 1,
-     stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Is a directory\n"},
-    {"standard input closed", Input::Closed, "", 2, Output::File, NONE, 1, stoppedAtFirstMenu(2),
-     "addressbook: cannot read standard input: Bad file descriptor\n"},
-    {"standard input open for writing only", Input::WriteOnly, "", 2, Output::File, NONE, 1,
-     stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Bad file descriptor\n"},
-    {"terminal hung up at the selection", Input::HungUpTerminal, "2\n", 2, Output::File, NONE, 1,
-     loaded(2) + MENU + listed(2) + "\n",
-     "addressbook: cannot read standard input: Input/output error\n"},
-    {"non-blocking input with late lines", Input::LateLines, "7\n8\n", 2, Output::File, NONE, 0,
-     printAndExit(2), ""},
-    {"non-blocking output read slowly", Input::Typed, "7\n8\n", 5'000, Output::SlowReader, NONE, 0,
-     printAndExit(5'000), ""},
-    {"standard output full, endless input", Input::Endless, "7\n", 2, Output::Full, NONE, 1, "",
-     "addressbook: cannot write standard output: No space left on device\n"},
-    {"standard output closed", Input::Typed, "7\n8\n", 2, Output::Closed, NONE, 1, "",
-     "addressbook: cannot write standard output: Bad file descriptor\n"},
-    {"broken pipe, SIGPIPE ignored", Input::Endless, "7\n", 2, Output::BrokenPipeIgnored, NONE, 1,
-     "", "addressbook: cannot write standard output: Broken pipe\n"},
-    {"broken pipe, SIGPIPE at its default", Input::Endless, "7\n", 2, Output::BrokenPipe, NONE,
-     128 + SIGPIPE, "", ""},
-    {"good-bye beyond the file size limit", Input::Typed, "8\n", 2, Output::SizeLimited, NONE, 1,
-     loaded(2) + MENU + GOOD_BYE, "addressbook: cannot write standard output: File too large\n"},
-    {"print beyond the file size limit, endless input", Input::Endless, "7\n", 500,
-     Output::SizeLimited, NONE, 1, loaded(500) + MENU + printed(500),
-     "addressbook: cannot write standard output: File too large\n"},
-    {"read error, then a write error at the end", Input::Directory, "", 2, Output::FirstScreenOnly,
-     NONE, 1, stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Is a directory\n"},
-    {"memory runs out loading a large file", Input::Typed, "8\n", 300'000, Output::File,
-     SMALL_MEMORY, 1, LOADING, "addressbook: out of memory\n"},
-    {"memory runs out loading, on a small stack", Input::Typed, "8\n", 300'000, Output::File,
-     SMALL_MEMORY | SMALL_STACK_LIMIT, 1, LOADING, "addressbook: out of memory\n"},
-    {"memory runs out reading a huge typed token", Input::HugeToken, "", 2, Output::File,
-     SMALL_MEMORY, 1, loaded(2) + MENU + ADD_FIRST_NAME, "addressbook: out of memory\n"},
-    {"memory runs out reading a huge token, on a small stack", Input::HugeToken, "", 2,
-     Output::File, SMALL_MEMORY | SMALL_STACK_LIMIT, 1, loaded(2) + MENU + ADD_FIRST_NAME,
-     "addressbook: out of memory\n"},
-};
-
 // The size limit of the file that standard output goes to as part of the case, or 0 for none.
 std::size_t fileSizeLimit(const FaultCase& test) {
     switch (test.output) {
@@ -198,14 +58,6 @@ std::size_t fileSizeLimit(const FaultCase& test) {
             return (loaded(test.records) + MENU).size();
         default:
             return 0;
-    }
-}
-
-void writeContacts(int records) {
-    std::ofstream file("contacts.txt");
-    for (int i = 0; i < records; ++i) {
-        file << "First" << i << " Last" << i << " 01/01/1970 person" << i << "@example.org 555-"
-             << i << '\n';
     }
 }
 
@@ -432,21 +284,6 @@ std::string drainSlowly(int source) {
     }
 }
 
-// Compares a long text without printing it whole: says where the first difference is.
-testing::AssertionResult sameText(const std::string& actual, const std::string& expected) {
-    if (actual == expected) {
-        return testing::AssertionSuccess();
-    }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    return testing::AssertionFailure()
-           << "differs from byte " << at << " of " << expected.size() << " (" << actual.size()
-           << " written): written \"" << actual.substr(at, 80) << "\", expected \""
-           << expected.substr(at, 80) << "\"";
-}
-
 // The program, copied where an ordinary user may run it: the build tree may be closed to
 // other users.
 std::string programForOrdinaryUser() {
@@ -534,17 +371,6 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
             break;
     }
     EXPECT_EQ(contentsOf("errors"), test.diagnostic);
-}
-
-// Test names from the case names: letters and digits kept, everything else an underscore.
-std::string caseName(const testing::TestParamInfo<FaultCase>& info) {
-    std::string name = info.param.name;
-    for (char& c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-            c = '_';
-        }
-    }
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, testing::ValuesIn(FAULTS), caseName);

@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <array>
 #include <chrono>
@@ -16,6 +14,7 @@
 
 #include "child_process.h"
 #include "program_command.h"
+#include "pseudo_terminal.h"
 #include "temp_directory.h"
 
 namespace {

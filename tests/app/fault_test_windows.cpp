@@ -1,0 +1,289 @@
+// The fault table's runner on Windows. Starts the built program with its standard handles
+// arranged as each case asks, where Windows can arrange them, and checks its exit status,
+// its output and its one diagnostic line as on other systems.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+
+#include "fault_cases.h"
+#include "file_contents.h"
+#include "temp_directory.h"
+
+namespace {
+
+using namespace faults;
+
+// Generous: a sound run ends in well under a second, even under Wine.
+constexpr DWORD RUN_TIMEOUT_MS = 10'000;
+
+// The memory a job lets the program commit: room for the program, not for the large cases'
+// records or token.
+constexpr SIZE_T MEMORY_LIMIT = SIZE_T{40} << 20;
+
+// True when the tests run under Wine, which does not enforce a job's memory limit.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Why Windows cannot arrange a case, or nullptr when it can.
+const char* unsupported(const FaultCase& test) {
+    if ((test.conditions & SMALL_STACK_LIMIT) != 0) {
+        return "a Windows program's stack size is set when it is linked, not by whoever starts it";
+    }
+    if ((test.conditions & SMALL_MEMORY) != 0 && underWine()) {
+        return "Wine does not enforce a job's memory limit";
+    }
+    if ((test.conditions & UNREADABLE_BOOK) != 0) {
+        return "an unreadable file needs a second user and permissions Windows sets otherwise";
+    }
+    switch (test.input) {
+        case Input::Directory:
+            return "Windows cannot give a directory to a program as its standard input";
+        case Input::HungUpTerminal:
+            return "Windows has no pseudo-terminals";
+        case Input::LateLines:
+            return "Windows pipes have no non-blocking mode";
+        case Input::Typed:
+        case Input::Closed:
+        case Input::WriteOnly:
+        case Input::Endless:
+        case Input::HugeToken:
+            break;
+    }
+    switch (test.output) {
+        case Output::Full:
+            return "Windows has no device that is always full";
+        case Output::BrokenPipe:
+            return "Windows has no SIGPIPE: a broken pipe is always a failed write, as in the "
+                   "case with SIGPIPE ignored";
+        case Output::SizeLimited:
+        case Output::FirstScreenOnly:
+            return "Windows has no limit on the size of a file that a test sets";
+        case Output::SlowReader:
+            return "Windows pipes have no non-blocking mode";
+        case Output::File:
+        case Output::Closed:
+        case Output::BrokenPipeIgnored:
+            break;
+    }
+    return nullptr;
+}
+
+// A handle that closes itself.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE opened) : handle(opened == INVALID_HANDLE_VALUE ? nullptr : opened) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            close();
+            handle = other.handle;
+            other.handle = nullptr;
+        }
+        return *this;
+    }
+
+    [[nodiscard]] HANDLE get() const { return handle; }
+    void close() {
+        if (handle != nullptr) {
+            CloseHandle(handle);
+            handle = nullptr;
+        }
+    }
+
+private:
+    HANDLE handle = nullptr;
+};
+
+// A file of the current directory, opened for the child to inherit.
+Handle inheritableFile(const char* name, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return Handle(CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// A pipe whose end given to the child is inherited and whose other end is not.
+struct Pipe {
+    Handle read;
+    Handle write;
+};
+
+Pipe pipeForChild(bool childReads) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    EXPECT_NE(CreatePipe(&read, &write, &inherited, 0), 0);
+    SetHandleInformation(childReads ? write : read, HANDLE_FLAG_INHERIT, 0);
+    return {Handle(read), Handle(write)};
+}
+
+// The handles the child takes as its standard streams (nullptr: it has none), and the
+// test's end of the input pipe.
+struct Plumbing {
+    Handle input;
+    Handle output;
+    Handle errors;
+    Handle feeder;
+};
+
+Plumbing plumb(const FaultCase& test) {
+    Plumbing plumbing;
+    switch (test.input) {
+        case Input::Typed:
+        case Input::Endless:
+        case Input::HugeToken: {
+            Pipe pipe = pipeForChild(true);
+            plumbing.input = std::move(pipe.read);
+            plumbing.feeder = std::move(pipe.write);
+            break;
+        }
+        case Input::WriteOnly:
+            plumbing.input = inheritableFile("NUL", GENERIC_WRITE, OPEN_EXISTING);
+            break;
+        case Input::Closed:
+        case Input::Directory:
+        case Input::HungUpTerminal:
+        case Input::LateLines:
+            break;
+    }
+    switch (test.output) {
+        case Output::File:
+            // Standard error shares the handle, and so the file position, of standard output.
+            plumbing.output = inheritableFile("output", GENERIC_WRITE, CREATE_ALWAYS);
+            {
+                HANDLE shared = nullptr;
+                DuplicateHandle(GetCurrentProcess(), plumbing.output.get(), GetCurrentProcess(),
+                                &shared, 0, TRUE, DUPLICATE_SAME_ACCESS);
+                plumbing.errors = Handle(shared);
+            }
+            return plumbing;
+        case Output::BrokenPipeIgnored: {
+            Pipe pipe = pipeForChild(false);
+            plumbing.output = std::move(pipe.write);
+            break;
+        }
+        default:
+            break;
+    }
+    plumbing.errors = inheritableFile("errors", GENERIC_WRITE, CREATE_ALWAYS);
+    return plumbing;
+}
+
+// Writes the text, then (when endless) again and again, until the reader is gone.
+void feed(HANDLE pipe, const std::string& text, bool endless) {
+    do {
+        const char* rest = text.data();
+        DWORD count = static_cast<DWORD>(text.size());
+        while (count > 0) {
+            DWORD written = 0;
+            if (WriteFile(pipe, rest, count, &written, nullptr) == 0) {
+                return;
+            }
+            rest += written;
+            count -= written;
+        }
+    } while (endless);
+}
+
+void drive(const FaultCase& test, Handle& feeder) {
+    switch (test.input) {
+        case Input::Typed:
+            feed(feeder.get(), test.typed, false);
+            break;
+        case Input::Endless:
+            feed(feeder.get(), test.typed, true);
+            break;
+        case Input::HugeToken:
+            feed(feeder.get(), "1\n", false);
+            feed(feeder.get(), std::string(std::size_t{1} << 16, 'x'), true);
+            break;
+        default:
+            break;
+    }
+    feeder.close();
+}
+
+// The program, built next to this test program: ADDRESSBOOK_PROGRAM_FROM_TESTS is its path
+// relative to the directory this one is in.
+std::string programPath() {
+    std::array<char, MAX_PATH> own{};
+    const DWORD length = GetModuleFileNameA(nullptr, own.data(), MAX_PATH);
+    std::string path(own.data(), length);
+    path.erase(path.find_last_of("\\/") + 1);
+    return path + ADDRESSBOOK_PROGRAM_FROM_TESTS;
+}
+
+class FaultTable : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
+    const FaultCase& test = GetParam();
+    if (const char* reason = unsupported(test)) {
+        GTEST_SKIP() << reason;
+    }
+    const std::string program = programPath();
+    const TempDirectory directory;
+    writeContacts(test.records);
+    Plumbing plumbing = plumb(test);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = plumbing.input.get();
+    startup.hStdOutput = plumbing.output.get();
+    startup.hStdError = plumbing.errors.get();
+    std::string commandLine = "addressbook";
+    PROCESS_INFORMATION child{};
+    // Started suspended, so that it runs only once in its job.
+    ASSERT_NE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &child),
+              0)
+        << "cannot start " << program << ": error " << GetLastError();
+    const Handle process(child.hProcess);
+    const Handle thread(child.hThread);
+    const Handle job(CreateJobObjectA(nullptr, nullptr));
+    if ((test.conditions & SMALL_MEMORY) != 0) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+        limits.ProcessMemoryLimit = MEMORY_LIMIT;
+        EXPECT_NE(SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                          sizeof(limits)),
+                  0);
+        EXPECT_NE(AssignProcessToJobObject(job.get(), process.get()), 0);
+    }
+    ResumeThread(thread.get());
+    plumbing.input.close();
+    plumbing.output.close();
+    plumbing.errors.close();
+    std::thread typist(drive, std::cref(test), std::ref(plumbing.feeder));
+    const bool ended = WaitForSingleObject(process.get(), RUN_TIMEOUT_MS) == WAIT_OBJECT_0;
+    if (!ended) {
+        // Its end closes the input pipe, which ends the typist's endless writes.
+        TerminateProcess(process.get(), 255);
+        WaitForSingleObject(process.get(), INFINITE);
+    }
+    typist.join();
+
+    ASSERT_TRUE(ended) << "still running after the timeout";
+    DWORD status = 0;
+    GetExitCodeProcess(process.get(), &status);
+    EXPECT_EQ(status, static_cast<DWORD>(test.status));
+    if (test.output == Output::File) {
+        // Standard error went into the same file, after the output.
+        EXPECT_TRUE(sameText(contentsOf("output"), test.shown + test.diagnostic));
+    } else {
+        EXPECT_EQ(contentsOf("errors"), test.diagnostic);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, testing::ValuesIn(FAULTS), caseName);
+
+}  // namespace
