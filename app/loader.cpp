@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "contact_list.h"
 #include "diagnostic.h"
 #include "input_file.h"
-#include "contact_list.h"
 #include "person.h"
 
 namespace {

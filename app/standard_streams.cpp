@@ -24,8 +24,7 @@ std::array<char, DESCRIPTOR_BUFFER_SIZE> standardOutputSpace;
 }  // namespace
 
 StandardStreams::StandardStreams()
-    : output(platform::STANDARD_OUTPUT,
-             {standardOutputSpace.data(), standardOutputSpace.size()}),
+    : output(platform::STANDARD_OUTPUT, {standardOutputSpace.data(), standardOutputSpace.size()}),
       input(platform::STANDARD_INPUT, {standardInputSpace.data(), standardInputSpace.size()},
             std::cin, &output),
       savedOutput(std::cout.rdbuf(&output)),

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console.h"
-#include "descriptor_buffers.h"
 #include "contact_list.h"
+#include "descriptor_buffers.h"
 #include "loader.h"
 #include "output_limit.h"
 #include "person.h"

@@ -117,8 +117,8 @@ inline const std::string LOADING = "\n- Loading contacts -----\n";
 inline const std::vector<FaultCase> FAULTS = {
     {"typed input for comparison", Input::Typed, "7\n8\n", 2, Output::File, NONE, 0,
      printAndExit(2), ""},
-    {"typed CR LF line ends", Input::Typed, "7\r\n8\r\n", 2, Output::File, NONE, 0,
-     printAndExit(2), ""},
+    {"typed CR LF line ends", Input::Typed, "7\r\n8\r\n", 2, Output::File, NONE, 0, printAndExit(2),
+     ""},
     {"a small book under the memory limit", Input::Typed, "7\n8\n", 2, Output::File, SMALL_MEMORY,
      0, printAndExit(2), ""},
     {"a small book on a small stack", Input::Typed, "7\n8\n", 2, Output::File, SMALL_STACK_LIMIT, 0,

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "input_file.h"
 #include "contact_book.h"
 #include "failing_input.h"
+#include "input_file.h"
 #include "loaded_records.h"
 #include "temp_directory.h"
 

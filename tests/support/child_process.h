@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Runs a program in a child process. The preparation runs in the child between fork and exec,
@@ -18,8 +19,8 @@
 class ChildProcess {
 public:
     // The command's first word is the program's path; the rest are its arguments.
-    ChildProcess(const std::vector<std::string>& command, const std::function<void()>& prepare)
-        : arguments(argumentsOf(command)), pid(fork()) {
+    ChildProcess(std::vector<std::string> command, const std::function<void()>& prepare)
+        : words(std::move(command)), arguments(argumentsOf(words)), pid(fork()) {
         if (pid == 0) {
             prepare();
             execv(arguments[0], arguments.data());
@@ -66,6 +67,7 @@ private:
     // exec's argument vector, made before the fork, since the child may make only system calls.
     static std::vector<char*> argumentsOf(const std::vector<std::string>& command) {
         std::vector<char*> pointers;
+        pointers.reserve(command.size() + 1);
         for (const std::string& word : command) {
             pointers.push_back(const_cast<char*>(word.c_str()));
         }
@@ -73,7 +75,8 @@ private:
         return pointers;
     }
 
-    std::vector<char*> arguments;
+    std::vector<std::string> words;
+    std::vector<char*> arguments;  // points into words
     pid_t pid;
     std::optional<int> status;
 };

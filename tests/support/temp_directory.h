@@ -12,8 +12,7 @@
 // Makes a fresh empty directory the current one for the lifetime of the object.
 class TempDirectory {
 public:
-    TempDirectory() : previous(std::filesystem::current_path()) {
-        path = freshDirectory();
+    TempDirectory() : previous(std::filesystem::current_path()), path(freshDirectory()) {
         std::filesystem::current_path(path);
     }
     ~TempDirectory() {
@@ -34,8 +33,7 @@ private:
 #ifdef _WIN32
         std::random_device random;
         for (;;) {
-            std::filesystem::path candidate =
-                parent / ("addressbook-" + std::to_string(random()));
+            std::filesystem::path candidate = parent / ("addressbook-" + std::to_string(random()));
             if (std::filesystem::create_directory(candidate)) {
                 return candidate;
             }
