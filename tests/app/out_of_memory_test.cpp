@@ -15,9 +15,11 @@ namespace {
 [[noreturn]] void allocateTooMuch() {
     const StandardStreams console;
     std::cout << "Choice: ";
-    // Half the address space: larger than any system gives. Called by name, since a
-    // new-expression whose memory is never used may be left out by the compiler.
-    void* const block = ::operator new(std::numeric_limits<std::size_t>::max() / 2);
+    // Nearly the whole address space, which no system gives, a 32-bit one included. Called
+    // by name, since a new-expression whose memory is never used may be left out, and with
+    // a size the compiler cannot see, which it would warn about.
+    volatile std::size_t size = std::numeric_limits<std::size_t>::max() - 4096;
+    void* const block = ::operator new(size);
     std::_Exit(block != nullptr ? 2 : 3);
 }
 
