@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstddef>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -172,6 +173,45 @@ inline void writeContacts(int records) {
     for (int i = 0; i < records; ++i) {
         file << "First" << i << " Last" << i << " 01/01/1970 person" << i << "@example.org 555-"
              << i << '\n';
+    }
+}
+
+// Writes the text through writeSome, which writes a part of what it is given and returns how
+// much, or a negative number once the reader is gone; when endless, writes it again and again
+// until then.
+template <typename WriteSome>
+void feed(WriteSome writeSome, const std::string& text, bool endless) {
+    do {
+        const char* rest = text.data();
+        std::size_t count = text.size();
+        while (count > 0) {
+            const auto written = writeSome(rest, count);
+            if (written < 0) {
+                return;
+            }
+            rest += written;
+            count -= static_cast<std::size_t>(written);
+        }
+    } while (endless);
+}
+
+// Types what a pipe carries as the case's standard input: the typed text, once or without
+// end, or "1" and a line end and then an endless token. Other inputs are the runner's to type.
+template <typename WriteSome>
+void typeIntoPipe(const FaultCase& test, WriteSome writeSome) {
+    switch (test.input) {
+        case Input::Typed:
+            feed(writeSome, test.typed, false);
+            break;
+        case Input::Endless:
+            feed(writeSome, test.typed, true);
+            break;
+        case Input::HugeToken:
+            feed(writeSome, "1\n", false);
+            feed(writeSome, std::string(std::size_t{1} << 16, 'x'), true);
+            break;
+        default:
+            break;
     }
 }
 

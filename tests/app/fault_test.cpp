@@ -61,22 +61,6 @@ std::size_t fileSizeLimit(const FaultCase& test) {
     }
 }
 
-// Writes the text, then (when endless) writes it again and again until the reader is gone.
-void feed(int descriptor, const std::string& text, bool endless) {
-    do {
-        const char* rest = text.data();
-        std::size_t count = text.size();
-        while (count > 0) {
-            const ssize_t written = write(descriptor, rest, count);
-            if (written < 0) {
-                return;
-            }
-            rest += written;
-            count -= static_cast<std::size_t>(written);
-        }
-    } while (endless);
-}
-
 // How often the text occurs in the file.
 std::size_t occurrences(const char* name, const std::string& text) {
     const std::string contents = contentsOf(name);
@@ -229,16 +213,14 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
 
 // Types the case's input from the test's side; returns when the input is used up or gone.
 void drive(const FaultCase& test, int& feeder) {
+    const auto writeSome = [&feeder](const char* bytes, std::size_t count) {
+        return write(feeder, bytes, count);
+    };
     switch (test.input) {
         case Input::Typed:
-            feed(feeder, test.typed, false);
-            break;
         case Input::Endless:
-            feed(feeder, test.typed, true);
-            break;
         case Input::HugeToken:
-            feed(feeder, "1\n", false);
-            feed(feeder, std::string(std::size_t{1} << 16, 'x'), true);
+            typeIntoPipe(test, writeSome);
             break;
         case Input::LateLines: {
             // Each line answers a menu; it is sent only once that menu's prompt shows, so a
@@ -250,12 +232,12 @@ void drive(const FaultCase& test, int& feeder) {
                     break;
                 }
                 std::this_thread::sleep_for(100ms);
-                feed(feeder, line + "\n", false);
+                feed(writeSome, line + "\n", false);
             }
             break;
         }
         case Input::HungUpTerminal:
-            feed(feeder, test.typed, false);
+            feed(writeSome, test.typed, false);
             // Hang up once the program has asked for the record and waits for the answer.
             waitForText("output", "1) First1 Last1 person1@example.org 555-1 01/01/1970\n");
             break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -178,37 +179,15 @@ Plumbing plumb(const FaultCase& test) {
     return plumbing;
 }
 
-// Writes the text, then (when endless) again and again, until the reader is gone.
-void feed(HANDLE pipe, const std::string& text, bool endless) {
-    do {
-        const char* rest = text.data();
-        DWORD count = static_cast<DWORD>(text.size());
-        while (count > 0) {
-            DWORD written = 0;
-            if (WriteFile(pipe, rest, count, &written, nullptr) == 0) {
-                return;
-            }
-            rest += written;
-            count -= written;
-        }
-    } while (endless);
-}
-
+// Types the case's input into its pipe, then closes the pipe.
 void drive(const FaultCase& test, Handle& feeder) {
-    switch (test.input) {
-        case Input::Typed:
-            feed(feeder.get(), test.typed, false);
-            break;
-        case Input::Endless:
-            feed(feeder.get(), test.typed, true);
-            break;
-        case Input::HugeToken:
-            feed(feeder.get(), "1\n", false);
-            feed(feeder.get(), std::string(std::size_t{1} << 16, 'x'), true);
-            break;
-        default:
-            break;
-    }
+    typeIntoPipe(test, [&feeder](const char* bytes, std::size_t count) -> std::ptrdiff_t {
+        DWORD written = 0;
+        if (WriteFile(feeder.get(), bytes, static_cast<DWORD>(count), &written, nullptr) == 0) {
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(written);
+    });
     feeder.close();
 }
 
