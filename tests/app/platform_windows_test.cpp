@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "temp_directory.h"
 
@@ -120,6 +121,27 @@ TEST(WindowsPlatform, OpensFilesForReadingInBinary) {
         EXPECT_EQ(platform::openForReading(nothing, failure), -1);
         EXPECT_EQ(failure, 0);
     }
+}
+
+// With every descriptor of the C runtime taken, the file cannot be told from a missing one by
+// opening it; that is a failure to report, as on other systems.
+TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
+    const TempDirectory directory;
+    std::ofstream("contacts.txt", std::ios::binary) << "Ada Lovelace 1815 ada@x 555-1\n";
+    std::vector<int> taken;
+    for (int descriptor = 0; (descriptor = _open("contacts.txt", _O_RDONLY)) >= 0;) {
+        taken.push_back(descriptor);
+    }
+    const int exhausted = errno;
+    int failure = 0;
+    const int descriptor = platform::openForReading("contacts.txt", failure);
+    for (const int open : taken) {
+        _close(open);
+    }
+    // The C runtime says ENFILE for its own table being full.
+    ASSERT_TRUE(exhausted == EMFILE || exhausted == ENFILE) << "errno " << exhausted;
+    EXPECT_EQ(descriptor, -1);
+    EXPECT_EQ(failure, exhausted);
 }
 
 }  // namespace
