@@ -26,8 +26,8 @@ public:
     TempDirectory& operator=(TempDirectory&&) = delete;
 
 private:
-    // A new directory under the system's temporary one, open only to this user where the
-    // system has permissions.
+    // A new directory under the system's temporary one: mkdtemp's, open only to this user, on
+    // POSIX systems; on Windows one with a random name that did not exist before.
     static std::filesystem::path freshDirectory() {
         const std::filesystem::path parent = std::filesystem::temp_directory_path();
 #ifdef _WIN32
