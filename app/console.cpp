@@ -3,15 +3,38 @@
 #include <array>
 #include <charconv>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "console_input.h"
 #include "contact_list.h"
 #include "person.h"
 
 namespace {
+
+// What the dialogue asks of standard input. A failure to read or write shows as the stream's
+// bad(), the end of the input as eof() without it; none of the dialogue looks at errno.
+
+// Reads one decimal number; false when none was read: a word, a number outside the 32-bit
+// range, the end of the input or a failure.
+bool readNumber(std::int32_t& number) { return static_cast<bool>(std::cin >> number); }
+
+// Reads one whitespace-delimited token; false at the end of the input or on a failure.
+bool readToken(std::string& token) { return static_cast<bool>(std::cin >> token); }
+
+// True once nothing more will be read: standard input ended, or the console failed.
+bool consoleStopped() { return (std::cin.fail() && std::cin.eof()) || consoleFailed(); }
+
+// After a read that found no number, clears the error and drops the rest of that line, so the
+// next read starts afresh. Does nothing when the last read succeeded.
+void recoverInput() {
+    if (!std::cin.fail() || consoleFailed()) {
+        return;
+    }
+    std::cin.clear();
+    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+}
 
 constexpr std::int32_t EXIT_CHOICE = 8;
 
@@ -185,6 +208,8 @@ void performChoice(ContactList& list, std::int32_t choice) {
 }
 
 }  // namespace
+
+bool consoleFailed() { return std::cin.bad() || std::cout.bad(); }
 
 void addContact(ContactList& list) {
     std::cout << "Adding a new contact\n";

@@ -35,5 +35,8 @@ void modifyField(const ContactList& list, Field field);
 // applied when the input stops part-way through a dialogue.
 void runMenu(ContactList& list);
 
+// True when reading standard input or writing standard output failed: the run must end.
+[[nodiscard]] bool consoleFailed();
+
 // Frees every record and empties the list; for the end of the run only.
 void releaseContacts(ContactList& list);

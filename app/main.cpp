@@ -3,10 +3,13 @@
 
 #include "console.h"
 #include "contact_list.h"
+#include "exit_status.h"
 #include "loader.h"
+#include "out_of_memory.h"
 #include "standard_streams.h"
 
 int main() {
+    const OutOfMemoryHandler outOfMemory;
     // Standard input and output through our own buffers, failures reported once at the end.
     StandardStreams console;
     auto list = std::make_unique<ContactList>();
@@ -16,5 +19,5 @@ int main() {
     }
     releaseContacts(*list);
     // A failed load has written its diagnostic already.
-    return loaded ? console.finish() : EXIT_FAILURE;
+    return loaded ? exitStatus(console) : EXIT_FAILURE;
 }

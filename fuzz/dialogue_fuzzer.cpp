@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "console.h"
-#include "console_input.h"
 #include "contact_list.h"
 #include "loader.h"
 #include "output_limit.h"

@@ -9,17 +9,16 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "console_input.h"
 #include "contact_book.h"
 #include "failing_input.h"
+#include "failing_output.h"
+#include "session_text.h"
 #include "stream_redirect.h"
 
 namespace {
 
-const std::string MENU =
-    "Please make a choice:\n1 - Add a record\n2 - Add/Modify first name\n"
-    "3 - Add/Modify last name\n4 - Add/Modify phone number\n5 - Add/Modify email address\n"
-    "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
+using session::MENU;
+
 const std::string ADD_PROMPTS[] = {
     "Enter the contact's first name (--- to leave blank): ",
     "Enter the contact's last name (--- to leave blank): ",
@@ -231,6 +230,28 @@ TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
         SCOPED_TRACE(test.name);
         FailingInput failing(std::string(test.typed) + "\n8\n", std::strlen(test.typed), std::cin);
         expectStop(test, failing, true);
+    }
+}
+
+// Once standard output fails, nobody sees the questions: the loop ends at the next check,
+// however much input is still there to read, and says that the console failed.
+TEST(RunMenu, OutputFailureEndsTheLoopWhileInputLasts) {
+    for (const std::size_t room : {std::size_t{0}, MENU.size() + 10}) {
+        SCOPED_TRACE(testing::Message() << "output fails after " << room << " bytes");
+        ContactBook book;
+        book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+        std::istringstream typed("7\n7\n7\n8\n");
+        FailingOutput output(room);
+        {
+            const StreamRedirect redirect(typed.rdbuf(), &output);
+            runMenu(book.list);
+            EXPECT_TRUE(consoleFailed());
+            std::cout.clear();
+        }
+        std::string unread;
+        std::getline(typed, unread, '\0');
+        EXPECT_EQ(unread, "\n7\n7\n8\n") << "read on after the output failed";
+        EXPECT_EQ(output.written(), (MENU + "Printing the contacts\n").substr(0, room));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "console_capture.h"
 #include "contact_book.h"
 #include "loader.h"
+#include "session_text.h"
 #include "temp_directory.h"
 
 namespace {
@@ -44,27 +45,19 @@ TEST(HostileInput, ControlBytesAndUtf8TypedAreKeptByteForByte) {
 TEST(HostileInput, TwoHundredThousandRecordsLoadInOrder) {
     constexpr int RECORDS = 200'000;
     const TempDirectory directory;
-    {
-        std::ofstream file(CONTACTS_FILE);
-        for (int i = 0; i < RECORDS; ++i) {
-            file << "First" << i << " Last" << i << " 01/01/1970 person" << i << "@example.org 555-"
-                 << i << '\n';
-        }
-    }
+    session::writeGenerated(CONTACTS_FILE, RECORDS);
     ContactBook book;
     const ConsoleCapture console;
     EXPECT_TRUE(loadContacts(book.list));
     ASSERT_EQ(book.list.getCount(), RECORDS);
     int i = 0;
     for (const Person* person : book.list) {
-        const std::string n = std::to_string(i);
-        ASSERT_EQ(fieldsOf(*person), "First" + n + "|Last" + n + "|person" + n +
-                                         "@example.org|555-" + n + "|01/01/1970");
+        const session::Generated record = session::generated(i);
+        ASSERT_EQ(fieldsOf(*person), record.first + "|" + record.last + "|" + record.email + "|" +
+                                         record.phone + "|" + record.birth);
         ++i;
     }
-    EXPECT_EQ(console.written(),
-              "\n- Loading contacts -----\n200000 contacts were loaded "
-              "successfully from the file\n");
+    EXPECT_EQ(console.written(), session::loaded(RECORDS));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The loader where only a POSIX system can arrange the file: permissions that root must drop
 // to meet, a FIFO whose open a signal interrupts, no descriptor left.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,8 +16,9 @@
 #include "console_capture.h"
 #include "contact_book.h"
 #include "interruptions.h"
-#include "loaded_records.h"
 #include "loader.h"
+#include "ordinary_user.h"
+#include "session_text.h"
 #include "temp_directory.h"
 
 namespace {
@@ -26,9 +26,7 @@ namespace {
 // Loads as an ordinary user when run as root, who may read any file; ends the process with
 // status 0 when the load was quiet and empty and the file truly could not be opened.
 [[noreturn]] void loadUnreadableAsAnOrdinaryUser() {
-    constexpr uid_t NOBODY = 65534;
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+    if (!becomeOrdinaryUser()) {
         std::_Exit(2);
     }
     if (std::ifstream(CONTACTS_FILE).is_open()) {
@@ -39,7 +37,7 @@ namespace {
     {
         const ConsoleCapture console;
         quiet = loadContacts(book.list) && book.list.getCount() == 0 &&
-                console.written() == loadingOutput(0);
+                console.written() == session::loaded(0);
     }
     std::_Exit(quiet ? 0 : 1);
 }
@@ -108,7 +106,7 @@ TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
 
     EXPECT_FALSE(loaded);
     EXPECT_EQ(book.list.getCount(), 0);
-    EXPECT_EQ(written, "\n- Loading contacts -----\n");
+    EXPECT_EQ(written, session::LOADING);
     std::rewind(errors);
     std::array<char, 200> diagnostic{};
     const std::size_t length = std::fread(diagnostic.data(), 1, diagnostic.size(), errors);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,9 @@
 #include "console_capture.h"
 #include "contact_book.h"
 #include "failing_input.h"
+#include "injected_faults.h"
 #include "input_file.h"
-#include "loaded_records.h"
+#include "session_text.h"
 #include "temp_directory.h"
 
 namespace {
@@ -68,7 +70,7 @@ TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
     const ConsoleCapture console;
     EXPECT_TRUE(loadContacts(book.list, file));
     EXPECT_EQ(recordsOf(book.list), GetParam().records);
-    EXPECT_EQ(console.written(), loadingOutput(static_cast<int>(GetParam().records.size())));
+    EXPECT_EQ(console.written(), session::loaded(static_cast<int>(GetParam().records.size())));
 }
 
 void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
@@ -82,7 +84,7 @@ void expectQuietEmptyLoad() {
     const ConsoleCapture console;
     EXPECT_TRUE(loadContacts(book.list));
     EXPECT_EQ(book.list.getCount(), 0);
-    EXPECT_EQ(console.written(), loadingOutput(0));
+    EXPECT_EQ(console.written(), session::loaded(0));
 }
 
 TEST(LoadContactsFile, MissingFileLoadsNothingQuietly) {
@@ -156,6 +158,38 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
     EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
 }
 
+// The loader asks for blocks of the size it is given, and the file reader fills a buffer of
+// its own size: the records come out the same whatever the sizes, so only the sizes of the
+// reads show that both are passed on. A buffer smaller than a block lets the block through
+// directly; a larger one is filled whole.
+TEST(LoaderBlocks, ReadsInTheBlocksAndBuffersItIsGiven) {
+    const TempDirectory directory;
+    const std::string text = "Ada Lovelace 1815 ada@x 555-1\n";
+    std::ofstream(CONTACTS_FILE) << text;
+    struct Sizes {
+        std::size_t block;
+        std::size_t buffer;
+        std::size_t read;  // what each read asks for: this, or the rest of a short one
+    };
+    for (const Sizes sizes : {Sizes{5, 4, 5}, Sizes{5, 64, 64}, Sizes{7, 3, 7}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "blocks of " << sizes.block << ", buffer of " << sizes.buffer);
+        ContactBook book;
+        InjectedFaults faults;
+        InputFile file(CONTACTS_FILE, sizes.buffer);
+        faults.recordReads();
+        {
+            const ConsoleCapture console;
+            EXPECT_TRUE(loadContacts(book.list, file.stream(), sizes.block));
+        }
+        const std::vector<std::size_t> reads = faults.reads();
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.front(), sizes.read);
+        EXPECT_EQ(*std::max_element(reads.begin(), reads.end()), sizes.read);
+        EXPECT_EQ(recordsOf(book.list).size(), 1U);
+    }
+}
+
 // Record i of a file whose records are all RECORD_BYTES long, line end included.
 constexpr std::size_t RECORD_BYTES = 30;
 std::string fixedRecord(std::size_t i) {
@@ -194,7 +228,7 @@ TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
         file.rdbuf(&failing);
         const ConsoleCapture console;
         EXPECT_FALSE(loadContacts(book.list, file));
-        EXPECT_EQ(console.written(), "\n- Loading contacts -----\n");
+        EXPECT_EQ(console.written(), session::LOADING);
         ASSERT_EQ(static_cast<std::size_t>(book.list.getCount()), failAt / RECORD_BYTES);
         std::size_t i = 0;
         for (const Person* person : book.list) {

@@ -4,7 +4,6 @@
 // line on standard error after everything the program wrote before it, or as a plain success
 // with the whole session written where the program only has to wait or to make do.
 #include <fcntl.h>
-#include <grp.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +26,8 @@
 #include "child_process.h"
 #include "fault_cases.h"
 #include "file_contents.h"
+#include "ordinary_user.h"
+#include "pipe_ends.h"
 #include "program_command.h"
 #include "pseudo_terminal.h"
 #include "temp_directory.h"
@@ -46,8 +47,6 @@ constexpr rlim_t ADDRESS_SPACE = rlim_t{40} << 20;
 constexpr std::size_t FILE_SIZE = 300;
 // What `cat` and `sort` run in; the program keeps no large buffer on its stack.
 constexpr rlim_t SMALL_STACK = rlim_t{16} << 10;
-// The user that a run as root drops to, so that file permissions apply.
-constexpr uid_t ORDINARY_USER = 65534;
 
 // The size limit of the file that standard output goes to as part of the case, or 0 for none.
 std::size_t fileSizeLimit(const FaultCase& test) {
@@ -55,7 +54,7 @@ std::size_t fileSizeLimit(const FaultCase& test) {
         case Output::SizeLimited:
             return FILE_SIZE;
         case Output::FirstScreenOnly:
-            return (loaded(test.records) + MENU).size();
+            return (session::loaded(test.records) + session::MENU).size();
         default:
             return 0;
     }
@@ -131,11 +130,11 @@ Plumbing plumb(const FaultCase& test) {
         case Input::LateLines:
         case Input::Endless:
         case Input::HugeToken:
-            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            EXPECT_TRUE(makePipe(pipeEnds));
             plumbing.input = pipeEnds[0];
             plumbing.feeder = pipeEnds[1];
             if (test.input == Input::LateLines) {
-                fcntl(plumbing.input, F_SETFL, fcntl(plumbing.input, F_GETFL) | O_NONBLOCK);
+                setNonBlocking(plumbing.input);
             }
             break;
     }
@@ -145,17 +144,18 @@ Plumbing plumb(const FaultCase& test) {
     switch (test.output) {
         case Output::File:
             plumbing.output = open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            dup3(plumbing.output, plumbing.errors, O_CLOEXEC);
+            dup2(plumbing.output, plumbing.errors);
+            fcntl(plumbing.errors, F_SETFD, FD_CLOEXEC);
             break;
         case Output::SizeLimited:
         case Output::FirstScreenOnly:
             plumbing.output = open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             break;
         case Output::SlowReader:
-            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            EXPECT_TRUE(makePipe(pipeEnds));
             plumbing.drain = pipeEnds[0];
             plumbing.output = pipeEnds[1];
-            fcntl(plumbing.output, F_SETFL, fcntl(plumbing.output, F_GETFL) | O_NONBLOCK);
+            setNonBlocking(plumbing.output);
             break;
         case Output::Full:
             plumbing.output = open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -164,7 +164,7 @@ Plumbing plumb(const FaultCase& test) {
             break;
         case Output::BrokenPipe:
         case Output::BrokenPipeIgnored:
-            EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            EXPECT_TRUE(makePipe(pipeEnds));
             close(pipeEnds[0]);
             plumbing.output = pipeEnds[1];
             break;
@@ -205,8 +205,7 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
     // Where no smaller limit is part of the case, the output bound stops a program that
     // writes without end before it fills the disk.
     limit(RLIMIT_FSIZE, plumbing.fileSize);
-    if ((test.conditions & UNREADABLE_BOOK) != 0 && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(ORDINARY_USER) != 0 || setuid(ORDINARY_USER) != 0)) {
+    if ((test.conditions & UNREADABLE_BOOK) != 0 && !becomeOrdinaryUser()) {
         _exit(127);
     }
 }
@@ -279,18 +278,30 @@ std::string programForOrdinaryUser() {
 
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
+// What this runner cannot give: everything a POSIX system has, but the limits that the
+// sanitizers' runtime or an emulator do not keep, and the devices only Linux has.
+std::vector<Lack> lacks() {
+    std::vector<Lack> missing;
+#ifdef ADDRESSBOOK_SANITIZED
+    missing.push_back({ADDRESS_SPACE_LIMIT,
+                       "the sanitizers reserve far more address space than the limit allows"});
+    missing.push_back(
+        {STACK_LIMIT, "the sanitizers' runtime needs more stack than the limit allows"});
+#endif
+    if (underEmulator()) {
+        missing.push_back({ADDRESS_SPACE_LIMIT,
+                           "qemu-user does not pass the address-space limit on to the program"});
+    }
+    if (access("/dev/full", W_OK) != 0) {
+        missing.push_back({FULL_DEVICE, "this system has no /dev/full"});
+    }
+    return missing;
+}
+
 TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     const FaultCase& test = GetParam();
-#ifdef ADDRESSBOOK_SANITIZED
-    if ((test.conditions & SMALL_MEMORY) != 0) {
-        GTEST_SKIP() << "the sanitizers reserve far more address space than the limit allows";
-    }
-    if ((test.conditions & SMALL_STACK_LIMIT) != 0) {
-        GTEST_SKIP() << "the sanitizers' runtime needs more stack than the limit allows";
-    }
-#endif
-    if (underEmulator() && (test.conditions & SMALL_MEMORY) != 0) {
-        GTEST_SKIP() << "qemu-user does not pass the address-space limit on to the program";
+    if (const char* reason = skipReason(test, lacks())) {
+        GTEST_SKIP() << reason;
     }
     const TempDirectory directory;
     writeContacts(test.records);

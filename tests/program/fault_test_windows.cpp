@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fault_cases.h"
 #include "file_contents.h"
@@ -31,48 +32,28 @@ bool underWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-// Why Windows cannot arrange a case, or nullptr when it can.
-const char* unsupported(const FaultCase& test) {
-    if ((test.conditions & SMALL_STACK_LIMIT) != 0) {
-        return "a Windows program's stack size is set when it is linked, not by whoever starts it";
+// What this runner cannot give, and why. Input and output it cannot arrange at all: a
+// directory, a terminal, a device that is always full, SIGPIPE, a file size limit,
+// non-blocking pipes; a job's memory limit where Wine does not keep it.
+std::vector<Lack> lacks() {
+    std::vector<Lack> missing = {
+        {STACK_LIMIT,
+         "a Windows program's stack size is set when it is linked, not by whoever starts it"},
+        {SECOND_USER,
+         "an unreadable file needs a second user and permissions Windows sets otherwise"},
+        {DIRECTORY_INPUT, "Windows cannot give a directory to a program as its standard input"},
+        {PSEUDO_TERMINAL, "Windows has no pseudo-terminals"},
+        {FULL_DEVICE, "Windows has no device that is always full"},
+        {PIPE_SIGNAL,
+         "Windows has no SIGPIPE: a broken pipe is always a failed write, as in the case with "
+         "SIGPIPE ignored"},
+        {FILE_SIZE_LIMIT, "Windows has no limit on the size of a file that a test sets"},
+        {NON_BLOCKING_PIPES, "this runner does not make non-blocking pipes"},
+    };
+    if (underWine()) {
+        missing.push_back({ADDRESS_SPACE_LIMIT, "Wine does not enforce a job's memory limit"});
     }
-    if ((test.conditions & SMALL_MEMORY) != 0 && underWine()) {
-        return "Wine does not enforce a job's memory limit";
-    }
-    if ((test.conditions & UNREADABLE_BOOK) != 0) {
-        return "an unreadable file needs a second user and permissions Windows sets otherwise";
-    }
-    switch (test.input) {
-        case Input::Directory:
-            return "Windows cannot give a directory to a program as its standard input";
-        case Input::HungUpTerminal:
-            return "Windows has no pseudo-terminals";
-        case Input::LateLines:
-            return "Windows pipes have no non-blocking mode";
-        case Input::Typed:
-        case Input::Closed:
-        case Input::WriteOnly:
-        case Input::Endless:
-        case Input::HugeToken:
-            break;
-    }
-    switch (test.output) {
-        case Output::Full:
-            return "Windows has no device that is always full";
-        case Output::BrokenPipe:
-            return "Windows has no SIGPIPE: a broken pipe is always a failed write, as in the "
-                   "case with SIGPIPE ignored";
-        case Output::SizeLimited:
-        case Output::FirstScreenOnly:
-            return "Windows has no limit on the size of a file that a test sets";
-        case Output::SlowReader:
-            return "Windows pipes have no non-blocking mode";
-        case Output::File:
-        case Output::Closed:
-        case Output::BrokenPipeIgnored:
-            break;
-    }
-    return nullptr;
+    return missing;
 }
 
 // A handle that closes itself.
@@ -205,7 +186,7 @@ class FaultTable : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     const FaultCase& test = GetParam();
-    if (const char* reason = unsupported(test)) {
+    if (const char* reason = skipReason(test, lacks())) {
         GTEST_SKIP() << reason;
     }
     const std::string program = programPath();

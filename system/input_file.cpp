@@ -3,7 +3,11 @@
 #include "platform.h"
 
 InputFile::InputFile(const char* name, std::size_t bufferSize)
-    : descriptor(platform::openForReading(name, openFailure)),
+    : InputFile(platform::openForReading(name), bufferSize) {}
+
+InputFile::InputFile(const platform::OpenedFile& opened, std::size_t bufferSize)
+    : openFailure(opened.failure),
+      descriptor(opened.descriptor),
       space(bufferSize),
       in(nullptr),
       reader(descriptor, {space.data(), space.size()}, in) {

@@ -1,8 +1,6 @@
 // The system calls on Windows, through the Win32 API. Bytes go to and from the handles as
 // they are, in binary: the output is the same as on every other system, LF line ends
 // included, and a typed CR LF reads as whitespace like any other.
-#include "platform.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,24 +9,45 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform.h"
+#include "system_calls_windows.h"
+
 namespace platform {
 
 namespace {
+
+SystemCalls calls = {
+    [](HANDLE handle, void* bytes, DWORD count, DWORD* got) {
+        return ReadFile(handle, bytes, count, got, nullptr);
+    },
+    [](HANDLE handle, const void* bytes, DWORD count, DWORD* written) {
+        return WriteFile(handle, bytes, count, written, nullptr);
+    },
+    [](const char* name, int flags) { return _open(name, flags); },
+    [](int descriptor) { return _close(descriptor); },
+    [](HANDLE handle) { return CloseHandle(handle); },
+};
+
+// The standard handle of a standard stream's descriptor.
+DWORD standardHandleOf(int descriptor) {
+    switch (descriptor) {
+        case STANDARD_INPUT:
+            return STD_INPUT_HANDLE;
+        case STANDARD_OUTPUT:
+            return STD_OUTPUT_HANDLE;
+        default:
+            return STD_ERROR_HANDLE;
+    }
+}
 
 // The handle behind a descriptor. The standard streams are the process's standard handles,
 // which a console program may lack altogether: a missing one is a null handle, and the calls
 // on it fail as on any invalid handle, which reads as EBADF.
 HANDLE handleOf(int descriptor) {
-    switch (descriptor) {
-        case STANDARD_INPUT:
-            return GetStdHandle(STD_INPUT_HANDLE);
-        case STANDARD_OUTPUT:
-            return GetStdHandle(STD_OUTPUT_HANDLE);
-        case STANDARD_ERROR:
-            return GetStdHandle(STD_ERROR_HANDLE);
-        default:
-            return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (descriptor >= STANDARD_INPUT && descriptor <= STANDARD_ERROR) {
+        return GetStdHandle(standardHandleOf(descriptor));
     }
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
 // The errno value that says the same as a Win32 error, so that the diagnostic reads as on
@@ -57,11 +76,15 @@ DWORD pieceOf(std::size_t count) {
     return static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX));
 }
 
+bool nothingToRead(int error) { return error == ENOENT || error == EACCES || error == EPERM; }
+
 }  // namespace
+
+SystemCalls& systemCalls() { return calls; }
 
 std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
     DWORD got = 0;
-    if (ReadFile(handleOf(descriptor), bytes, pieceOf(count), &got, nullptr) == 0) {
+    if (calls.readFile(handleOf(descriptor), bytes, pieceOf(count), &got) == 0) {
         const DWORD error = GetLastError();
         // The writer of a pipe closed it, or a file or console reached its end: the end of the
         // input, as on other systems.
@@ -78,7 +101,7 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
     const HANDLE handle = handleOf(descriptor);
     while (count > 0) {
         DWORD written = 0;
-        if (WriteFile(handle, bytes, pieceOf(count), &written, nullptr) == 0) {
+        if (calls.writeFile(handle, bytes, pieceOf(count), &written) == 0) {
             errno = errnoOf(GetLastError());
             return false;
         }
@@ -92,16 +115,30 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
     return true;
 }
 
-int openForReading(const char* name, int& failure) {
+OpenedFile openForReading(const char* name) {
     // A directory, like a file this user may not read, fails with EACCES here. The file is
     // read through its handle, so the C runtime's text mode never applies to it.
-    const int descriptor = _open(name, _O_RDONLY | _O_NOINHERIT);
-    if (descriptor == -1 && errno != ENOENT && errno != EACCES) {
-        failure = errno;
+    const int descriptor = calls.open(name, _O_RDONLY | _O_NOINHERIT);
+    if (descriptor == -1) {
+        return {-1, nothingToRead(errno) ? 0 : errno};
     }
-    return descriptor;
+    return {descriptor, 0};
 }
 
-void closeFile(int descriptor) { _close(descriptor); }
+void closeFile(int descriptor) { calls.close(descriptor); }
+
+bool closeOutput(int descriptor) {
+    if (descriptor < STANDARD_INPUT || descriptor > STANDARD_ERROR) {
+        return calls.close(descriptor) == 0;
+    }
+    const DWORD which = standardHandleOf(descriptor);
+    if (calls.closeHandle(GetStdHandle(which)) == 0) {
+        errno = errnoOf(GetLastError());
+        return false;
+    }
+    // Nothing may reach the handle's number once the system has given it to something else.
+    SetStdHandle(which, nullptr);
+    return true;
+}
 
 }  // namespace platform

@@ -28,6 +28,12 @@ class DescriptorWriter : public std::streambuf {
 public:
     DescriptorWriter(int target, BufferSpace space);
 
+    // Writes what is buffered and closes the descriptor, so that a write
+    // error that shows only at the close is seen. A failing close is a failed write, except
+    // EBADF when nothing was ever written: no output was lost then. Output is refused from now
+    // on. False when the output failed, now or before.
+    bool close();
+
     // The errno of the write that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
 
@@ -43,6 +49,7 @@ private:
     int descriptor;
     BufferSpace buffer;
     int failure = 0;
+    bool wroteAny = false;
 };
 
 // Reads a descriptor through the buffer it is given, for one stream. A read that would block

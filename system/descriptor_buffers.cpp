@@ -39,7 +39,19 @@ std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count
 
 int DescriptorWriter::sync() { return drain() ? 0 : -1; }
 
+bool DescriptorWriter::close() {
+    if (drain() && !platform::closeOutput(descriptor) && (errno != EBADF || wroteAny)) {
+        failure = errno;
+    }
+    setp(nullptr, nullptr);
+    descriptor = -1;
+    return failure == 0;
+}
+
 bool DescriptorWriter::drain() {
+    if (descriptor < 0) {
+        return false;  // closed: output has nowhere to go
+    }
     if (!writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()))) {
         return false;
     }
@@ -48,7 +60,11 @@ bool DescriptorWriter::drain() {
 }
 
 bool DescriptorWriter::writeAll(const char* bytes, std::size_t count) {
-    if (failure == 0 && !platform::writeAll(descriptor, bytes, count)) {
+    if (count == 0 || failure != 0) {
+        return failure == 0;
+    }
+    wroteAny = true;
+    if (!platform::writeAll(descriptor, bytes, count)) {
         failure = errno;
         // No room from now on, so that every later character and piece reaches overflow or
         // xsputn, and is refused there.

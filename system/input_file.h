@@ -6,6 +6,10 @@
 
 #include "descriptor_buffers.h"
 
+namespace platform {
+struct OpenedFile;
+}
+
 // A file opened by name and read through a stream. A file that is missing, that this user
 // may not read, or that is a directory reads as empty: there is nothing to load, which is not
 // a failure. Any other failure to open or to read it makes the stream bad. Its buffer is on
@@ -24,7 +28,9 @@ public:
     [[nodiscard]] int error() const { return openFailure != 0 ? openFailure : reader.error(); }
 
 private:
-    int openFailure = 0;
+    InputFile(const platform::OpenedFile& opened, std::size_t bufferSize);
+
+    int openFailure;
     int descriptor;
     std::vector<char> space;
     std::istream in;

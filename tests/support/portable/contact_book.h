@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "contact_list.h"
@@ -35,4 +36,13 @@ struct ContactBook {
 inline std::string fieldsOf(const Person& person) {
     return person.getFirstName() + "|" + person.getLastName() + "|" + person.getEmailAddress() +
            "|" + person.getPhoneNumber() + "|" + person.getBirthDate();
+}
+
+// The records of a list in order, as fieldsOf gives them (add-dialogue order).
+inline std::vector<std::string> recordsOf(const ContactList& list) {
+    std::vector<std::string> records;
+    for (const Person* person : list) {
+        records.push_back(fieldsOf(*person));
+    }
+    return records;
 }

@@ -9,39 +9,14 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "buffer_space.h"
 #include "descriptor_buffers.h"
+#include "descriptor_files.h"
 #include "file_contents.h"
 #include "input_file.h"
 #include "temp_directory.h"
 
 namespace {
-
-// An empty file opened for writing in binary, as a descriptor of the C runtime.
-int createFile(const char* name) {
-#ifdef _WIN32
-    return _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-    return open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-#endif
-}
-
-void closeFile(int descriptor) {
-#ifdef _WIN32
-    _close(descriptor);
-#else
-    close(descriptor);
-#endif
-}
 
 // Sizes around each end of a buffer of the given size, and a little past the second.
 std::vector<std::size_t> sizesAround(std::size_t buffer) {
@@ -89,7 +64,7 @@ TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
             out.flush();
             EXPECT_TRUE(out.good());
             EXPECT_EQ(writer.error(), 0);
-            closeFile(descriptor);
+            closeDescriptor(descriptor);
         }
         ASSERT_TRUE(contentsOf("file") == expected) << "the written file differs";
 

@@ -1,10 +1,12 @@
 #include "descriptor_buffers.h"
 #include "diagnostic.h"
+#include "exit_status.h"
 #include "input_file.h"
 #include "standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 
 #include <sys/resource.h>
@@ -30,10 +32,12 @@
 #include <vector>
 
 #include "buffer_space.h"
+#include "descriptor_files.h"
 #include "descriptor_redirect.h"
 #include "file_contents.h"
 #include "injected_faults.h"
 #include "interruptions.h"
+#include "pipe_ends.h"
 #include "temp_directory.h"
 
 namespace {
@@ -45,115 +49,6 @@ int lowestFreeDescriptor() {
     const int probe = dup(STDIN_FILENO);
     close(probe);
     return probe;
-}
-
-// A writer with an 8-byte buffer on a fresh file whose writes the test watches or disturbs.
-class DescriptorWriterOnFile : public testing::Test {
-public:
-    DescriptorWriterOnFile(const DescriptorWriterOnFile&) = delete;
-    DescriptorWriterOnFile& operator=(const DescriptorWriterOnFile&) = delete;
-    DescriptorWriterOnFile(DescriptorWriterOnFile&&) = delete;
-    DescriptorWriterOnFile& operator=(DescriptorWriterOnFile&&) = delete;
-
-protected:
-    DescriptorWriterOnFile()
-        : descriptor(open("file", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)),
-          writer(descriptor, space.get()) {}
-    ~DescriptorWriterOnFile() override { close(descriptor); }
-
-    const TempDirectory directory;
-    const int descriptor;
-    InjectedFaults faults;
-    Space space{8};
-    DescriptorWriter writer;
-};
-
-// Output waits in the buffer until the buffer is full; a piece at least as large as the
-// buffer goes out at once, in one write, without being copied first.
-TEST_F(DescriptorWriterOnFile, HoldsOutputUntilItsBufferIsFullAndSendsLargePiecesAtOnce) {
-    ASSERT_GE(descriptor, 0);
-    faults.recordWrites(descriptor);
-    using Writes = std::vector<std::size_t>;
-    const auto writesAfter = [this](const std::string& piece) {
-        EXPECT_EQ(writer.sputn(piece.data(), static_cast<std::streamsize>(piece.size())),
-                  static_cast<std::streamsize>(piece.size()));
-        return faults.writes();
-    };
-
-    EXPECT_EQ(writesAfter("abc"), Writes{});
-    EXPECT_EQ(writesAfter("defgh"), Writes{}) << "an exactly full buffer is written early";
-    EXPECT_EQ(writesAfter("ij"), Writes{8});
-    EXPECT_EQ(writesAfter("klmnopqr"), (Writes{8, 2, 8})) << "a whole buffer's piece waits";
-    EXPECT_EQ(writer.sputc('s'), 's');
-    EXPECT_EQ(faults.writes(), (Writes{8, 2, 8}));
-    EXPECT_EQ(writer.pubsync(), 0);
-    EXPECT_EQ(faults.writes(), (Writes{8, 2, 8, 1}));
-    EXPECT_EQ(writer.pubsync(), 0);
-    EXPECT_EQ(faults.writes(), (Writes{8, 2, 8, 1})) << "an empty buffer is written";
-    EXPECT_EQ(contentsOf("file"), "abcdefghijklmnopqrs");
-}
-
-// The insertion that meets the failed write reports it, and from then on nothing is taken,
-// not even what would fit in the buffer.
-TEST(DescriptorWriter, RefusesAllOutputOnceAWriteFailed) {
-    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(full, 0);
-    {
-        SCOPED_TRACE("failing while the buffer is drained");
-        Space space(8);
-        DescriptorWriter writer(full, space.get());
-        EXPECT_EQ(writer.sputn("abc", 3), 3);
-        EXPECT_EQ(writer.error(), 0);
-        EXPECT_EQ(writer.sputn("defghi", 6), 0);
-        EXPECT_EQ(writer.error(), ENOSPC);
-        EXPECT_EQ(writer.sputn("x", 1), 0);
-        EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof());
-        EXPECT_EQ(writer.pubsync(), -1);
-        EXPECT_EQ(writer.error(), ENOSPC);
-    }
-    {
-        SCOPED_TRACE("failing in a direct write");
-        Space space(8);
-        DescriptorWriter writer(full, space.get());
-        EXPECT_EQ(writer.sputn("abcdefghi", 9), 0);
-        EXPECT_EQ(writer.error(), ENOSPC);
-        EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof());
-    }
-    {
-        SCOPED_TRACE("failing when a single character meets a full buffer");
-        Space space(2);
-        DescriptorWriter writer(full, space.get());
-        EXPECT_EQ(writer.sputc('a'), 'a');
-        EXPECT_EQ(writer.sputc('b'), 'b');
-        EXPECT_EQ(writer.sputc('c'), std::char_traits<char>::eof());
-        EXPECT_EQ(writer.sputn("d", 1), 0);
-        EXPECT_EQ(writer.error(), ENOSPC);
-    }
-    {
-        SCOPED_TRACE("through a stream");
-        Space space(8);
-        DescriptorWriter writer(full, space.get());
-        std::ostream out(&writer);
-        out << "Choice: " << std::flush;
-        EXPECT_TRUE(out.bad());
-    }
-    close(full);
-}
-
-// A write that takes nothing and gives no reason would be retried for ever; it is an I/O
-// error instead, whatever errno happens to hold.
-TEST_F(DescriptorWriterOnFile, WriteThatTakesNothingIsAnIoError) {
-    ASSERT_GE(descriptor, 0);
-    faults.writeNothingOnce(descriptor);
-    EXPECT_EQ(writer.sputn("abc", 3), 3);
-    EXPECT_EQ(writer.pubsync(), -1);
-    EXPECT_EQ(writer.error(), EIO);
-    EXPECT_EQ(writer.pubsync(), -1) << "written again after the failure";
-    EXPECT_EQ(contentsOf("file"), "");
-}
-
-void setNonBlocking(int descriptor) {
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
 }
 
 // The CPU time the calling thread has used.
@@ -170,7 +65,7 @@ TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking pipe" : "blocking pipe, interrupted");
         int ends[2] = {-1, -1};
-        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_TRUE(makePipe(ends));
         if (nonBlocking) {
             setNonBlocking(ends[1]);
         }
@@ -217,7 +112,7 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
     for (const bool nonBlocking : {false, true}) {
         SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "blocking descriptor");
         int ends[2] = {-1, -1};
-        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_TRUE(makePipe(ends));
         if (nonBlocking) {
             setNonBlocking(ends[0]);
         }
@@ -294,7 +189,9 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
     GTEST_SKIP() << "the sanitizers' own checks need free descriptors";
 #endif
     int ends[2] = {-1, -1};
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_TRUE(makePipe(ends));
+    setNonBlocking(ends[0]);
+    setNonBlocking(ends[1]);
     // Fills the pipe, so that a write has to wait as well as a read.
     const std::string piece(4096, 'x');
     while (write(ends[1], piece.data(), piece.size()) > 0) {
@@ -323,10 +220,74 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
     close(ends[1]);
 }
 
+// A wait that finds the descriptor not open, or an error on it, ends the read or the write as
+// a failure with the errno that says so. After an error the call is tried once more, to name
+// it; one that would still have to wait is an I/O error, not a reason to wait or try again
+// for ever.
+TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
+#ifdef __APPLE__
+    GTEST_SKIP() << "macOS waits with select, which reports an error as readiness";
+#endif
+    struct WaitCase {
+        short events;
+        int error;
+    };
+    for (const WaitCase test : {WaitCase{POLLNVAL, EBADF}, WaitCase{POLLERR, EIO},
+                                WaitCase{static_cast<short>(POLLERR | POLLHUP), EIO}}) {
+        SCOPED_TRACE(testing::Message() << "poll events " << test.events);
+        int empty[2] = {-1, -1};
+        int full[2] = {-1, -1};
+        ASSERT_TRUE(makePipe(empty));
+        ASSERT_TRUE(makePipe(full));
+        setNonBlocking(empty[0]);
+        setNonBlocking(full[1]);
+        const std::string piece(4096, 'x');
+        while (write(full[1], piece.data(), piece.size()) > 0) {
+        }
+        std::istream in(nullptr);
+        Space inputSpace(8);
+        DescriptorReader reader(empty[0], inputSpace.get(), in);
+        in.rdbuf(&reader);
+        Space outputSpace(8);
+        DescriptorWriter writer(full[1], outputSpace.get());
+        {
+            InjectedFaults faults;
+            faults.answerWaits(test.events);
+            EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+            EXPECT_EQ(writer.sputn(piece.data(), 16), 0);
+        }
+        EXPECT_TRUE(in.bad());
+        EXPECT_EQ(reader.error(), test.error);
+        EXPECT_EQ(writer.error(), test.error);
+        for (const int descriptor : {empty[0], empty[1], full[0], full[1]}) {
+            close(descriptor);
+        }
+    }
+}
+
+// A file larger than 2 GiB, which a 32-bit system opens only with 64-bit file offsets, reads
+// like any other. It is sparse: the hole after its first record takes no disk space.
+TEST(InputFile, ReadsAFileLargerThanTwoGibibytes) {
+    static_assert(sizeof(off_t) == 8, "files are opened with 64-bit offsets");
+    const TempDirectory directory;
+    const std::string record = "Ada Lovelace 1815 ada@x 555-1\n";
+    std::ofstream("large") << record;
+    if (truncate("large", off_t{3} << 30) != 0) {
+        GTEST_SKIP() << "this file system cannot hold a sparse 3 GiB file: "
+                     << std::strerror(errno);
+    }
+    InputFile file("large", 64);
+    std::string start(record.size(), '\0');
+    file.stream().read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(file.error(), 0) << std::strerror(file.error());
+    EXPECT_FALSE(file.stream().bad());
+    EXPECT_EQ(start, record);
+}
+
 // A large read gathers what arrives in several short pieces, until the input ends.
 TEST(DescriptorReader, LargeReadTakesEveryPieceUntilTheEnd) {
     int ends[2] = {-1, -1};
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_TRUE(makePipe(ends));
     std::minstd_rand random(3);
     const std::string sent = randomLetters(10'000, random);
     std::thread typist([&sent, target = ends[1]] {
@@ -365,7 +326,7 @@ TEST(DescriptorReader, ReadErrorMakesTheStreamBadAndEndsItsInputForGood) {
     EXPECT_EQ(reader.error(), EISDIR);
 
     int ends[2] = {-1, -1};
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_TRUE(makePipe(ends));
     ASSERT_EQ(write(ends[1], "7\n", 2), 2);
     close(ends[1]);
     ASSERT_EQ(dup2(ends[0], descriptor), descriptor);
@@ -385,10 +346,13 @@ TEST(DescriptorReader, ReadErrorMakesTheStreamBadAndEndsItsInputForGood) {
 // Once the output that asks the questions has failed, nobody sees them: the reader reads
 // nothing more, and the input is left where it was.
 TEST(DescriptorReader, ReadsNothingOnceItsPromptsCannotBeWritten) {
-    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const TempDirectory directory;
+    const int full = createFile("output");
     ASSERT_GE(full, 0);
+    InjectedFaults faults;
+    faults.failWrites(full, ENOSPC);
     int ends[2] = {-1, -1};
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_TRUE(makePipe(ends));
     ASSERT_EQ(write(ends[1], "7\n", 2), 2);
     Space outputSpace(DESCRIPTOR_BUFFER_SIZE);
     DescriptorWriter writer(full, outputSpace.get());
@@ -430,36 +394,15 @@ TEST(InputFile, KeepsNoDescriptorItDoesNotRead) {
         }
         EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after it was read";
     }
-    faults.failFstat(EIO);
-    const int before = lowestFreeDescriptor();
-    InputFile file("regular");
-    EXPECT_TRUE(file.stream().bad());
-    EXPECT_EQ(file.error(), EIO);
-    EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after a failed fstat";
-}
-
-struct OpenFailure {
-    int error;
-    bool reported;  // false: the file reads as empty, without a failure
-};
-
-// A file that is missing or that this user may not open is an empty one; any other failure
-// to open it is a failure, with its errno.
-TEST(InputFile, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
-    const TempDirectory directory;
-    std::ofstream("regular") << "Ada Lovelace 1815 ada@x 555-1\n";
-    const std::vector<OpenFailure> failures = {
-        {ENOENT, false}, {EACCES, false}, {EPERM, false}, {EMFILE, true},
-        {ENOMEM, true},  {ELOOP, true},   {EIO, true},
-    };
-    for (const OpenFailure& failure : failures) {
-        SCOPED_TRACE(std::strerror(failure.error));
-        InjectedFaults faults;
-        faults.failOpen(failure.error);
+    // A failed fstat is reported with its own errno, whichever it is.
+    for (const int error : {EIO, EOVERFLOW}) {
+        SCOPED_TRACE(std::strerror(error));
+        faults.failFstat(error);
+        const int before = lowestFreeDescriptor();
         InputFile file("regular");
-        EXPECT_EQ(file.stream().bad(), failure.reported);
-        EXPECT_EQ(file.error(), failure.reported ? failure.error : 0);
-        EXPECT_EQ(file.stream().get(), std::char_traits<char>::eof());
+        EXPECT_TRUE(file.stream().bad());
+        EXPECT_EQ(file.error(), error);
+        EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after a failed fstat";
     }
 }
 
@@ -531,7 +474,13 @@ TEST(ReportFailure, ComesAfterEverythingWrittenBefore) {
 }
 
 // How the standard streams of a StandardStreams test are arranged.
-enum class Stream { Pipe, Directory, Full, File };
+enum class Stream {
+    Pipe,         // holding "7\n"
+    Directory,    // every read fails with EISDIR
+    File,         // a regular file
+    Full,         // a file every write to which fails with ENOSPC
+    FailedClose,  // a file whose close fails with EIO
+};
 
 struct StreamsCase {
     const char* name;
@@ -547,7 +496,7 @@ int openStream(Stream stream) {
     int ends[2] = {-1, -1};
     switch (stream) {
         case Stream::Pipe:
-            if (pipe2(ends, O_CLOEXEC) != 0) {
+            if (!makePipe(ends)) {
                 return -1;
             }
             EXPECT_EQ(write(ends[1], "7\n", 2), 2);
@@ -555,20 +504,21 @@ int openStream(Stream stream) {
             return ends[0];
         case Stream::Directory:
             return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        case Stream::Full:
-            return open("/dev/full", O_WRONLY | O_CLOEXEC);
         case Stream::File:
-            return open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        case Stream::Full:
+        case Stream::FailedClose:
+            return createFile("output");
     }
     return -1;
 }
 
 class StandardStreamsRun : public testing::TestWithParam<StreamsCase> {};
 
-// For its lifetime StandardStreams reads descriptor 0 and writes descriptor 1, with its own
-// out-of-memory handler; afterwards the streams and the handler are what they were, and
-// what was written has left. Its exit status is 0, or 1 with the diagnostic of the failure
-// that came first: a read error stops all reading, so a write error can only follow it.
+// For its lifetime StandardStreams reads descriptor 0 and writes descriptor 1; afterwards the
+// streams are what they were. The prompt goes out before the read, and nothing is read once
+// it could not be written. At the end standard output is closed, and nothing more is taken;
+// the exit status is 0, or 1 with the diagnostic of the failure that came first: a read error
+// stops all reading, so a write error can only follow it.
 TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
     const StreamsCase& test = GetParam();
     const TempDirectory directory;
@@ -578,53 +528,63 @@ TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
     ASSERT_GE(output, 0);
     std::streambuf* const inputBefore = std::cin.rdbuf();
     std::streambuf* const outputBefore = std::cout.rdbuf();
-    const std::new_handler handlerBefore = std::get_new_handler();
     std::streambuf* inputDuring = nullptr;
     std::streambuf* outputDuring = nullptr;
-    std::new_handler handlerDuring = nullptr;
     std::string token;
     int status = -1;
     {
         const ErrorCapture errors;
         const DescriptorRedirect standardInput(STDIN_FILENO, input);
         const DescriptorRedirect standardOutput(STDOUT_FILENO, output);
+        InjectedFaults faults;
+        if (test.output == Stream::Full) {
+            faults.failWrites(STDOUT_FILENO, ENOSPC);
+        }
+        if (test.output == Stream::FailedClose) {
+            faults.failClose(STDOUT_FILENO, EIO);
+        }
         {
             StandardStreams console;
             inputDuring = std::cin.rdbuf();
             outputDuring = std::cout.rdbuf();
-            handlerDuring = std::get_new_handler();
-            std::cin >> token;
             std::cout << "Choice: ";
-            status = console.finish();
-            std::cout << "after";
+            std::cin >> token;
+            status = exitStatus(console);
+            std::cout << "after" << std::flush;
         }
     }
     std::cin.clear();
     std::cout.clear();
+    const bool outputWorks = test.output != Stream::Full;
+    const bool answered = test.input == Stream::Pipe && outputWorks;
+    std::array<char, 4> left{};
+    const ssize_t unread = test.input == Stream::Pipe ? read(input, left.data(), left.size()) : 0;
     close(input);
     close(output);
     EXPECT_EQ(status, test.status);
     EXPECT_EQ(contentsOf("errors"), test.diagnostic);
-    if (test.output == Stream::File) {
-        EXPECT_EQ(contentsOf("output"), "Choice: after") << "output left in the buffer";
-    }
-    EXPECT_EQ(token, test.input == Stream::Pipe ? "7" : "");
+    EXPECT_EQ(contentsOf("output"), outputWorks ? "Choice: " : "") << "written after the close";
+    EXPECT_EQ(token, answered ? "7" : "");
+    EXPECT_EQ(unread, test.input == Stream::Pipe && !answered ? 2 : 0)
+        << "read although the prompt could not be written";
     EXPECT_NE(inputDuring, inputBefore);
     EXPECT_NE(outputDuring, outputBefore);
-    EXPECT_NE(handlerDuring, handlerBefore);
     EXPECT_EQ(std::cin.rdbuf(), inputBefore);
     EXPECT_EQ(std::cout.rdbuf(), outputBefore);
-    EXPECT_EQ(std::get_new_handler(), handlerBefore);
 }
 
 const std::vector<StreamsCase> STREAMS_CASES = {
     {"both work", Stream::Pipe, Stream::File, 0, ""},
     {"output fails", Stream::Pipe, Stream::Full, 1,
      "addressbook: cannot write standard output: No space left on device\n"},
+    {"closing output fails", Stream::Pipe, Stream::FailedClose, 1,
+     "addressbook: cannot write standard output: Input/output error\n"},
     {"input fails", Stream::Directory, Stream::File, 1,
      "addressbook: cannot read standard input: Is a directory\n"},
-    {"input fails, then output", Stream::Directory, Stream::Full, 1,
+    {"input fails, then closing output", Stream::Directory, Stream::FailedClose, 1,
      "addressbook: cannot read standard input: Is a directory\n"},
+    {"output fails before input is read", Stream::Directory, Stream::Full, 1,
+     "addressbook: cannot write standard output: No space left on device\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, StandardStreamsRun, testing::ValuesIn(STREAMS_CASES));

@@ -1,0 +1,19 @@
+#include "exit_status.h"
+
+#include <cstdlib>
+
+#include "diagnostic.h"
+#include "standard_streams.h"
+
+int exitStatus(StandardStreams& streams) {
+    streams.closeOutput();
+    if (streams.inputError() != 0) {
+        reportFailure("cannot read standard input", streams.inputError());
+        return EXIT_FAILURE;
+    }
+    if (streams.outputError() != 0) {
+        reportFailure("cannot write standard output", streams.outputError());
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,137 @@
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "injected_faults.h"
+#include "system_calls_posix.h"
+
+namespace {
+
+struct Faults {
+    platform::SystemCalls real{};
+    int openError = 0;
+    int fstatError = 0;
+    int failingWrites = -1;
+    int writeError = 0;
+    int writeNothingTo = -1;
+    int failingClose = -1;
+    int closeError = 0;
+    int recordedWrites = -1;
+    std::vector<std::size_t> written;
+    bool recordingReads = false;
+    std::vector<std::size_t> asked;
+    short waitEvents = 0;
+};
+
+Faults& faults() {
+    static Faults state;
+    return state;
+}
+
+ssize_t fakeRead(int descriptor, void* bytes, std::size_t count) {
+    Faults& state = faults();
+    if (state.recordingReads) {
+        state.asked.push_back(count);
+    }
+    return state.real.read(descriptor, bytes, count);
+}
+
+ssize_t fakeWrite(int descriptor, const void* bytes, std::size_t count) {
+    Faults& state = faults();
+    if (descriptor == state.failingWrites) {
+        errno = state.writeError;
+        return -1;
+    }
+    if (descriptor == state.writeNothingTo) {
+        state.writeNothingTo = -1;
+        // A value that has nothing to do with writing, so that nothing may rely on it.
+        errno = ENOTTY;
+        return 0;
+    }
+    const ssize_t written = state.real.write(descriptor, bytes, count);
+    if (descriptor == state.recordedWrites && written > 0) {
+        state.written.push_back(static_cast<std::size_t>(written));
+    }
+    return written;
+}
+
+int fakePoll(pollfd* watched, nfds_t count, int timeout) {
+    Faults& state = faults();
+    if (state.waitEvents == 0) {
+        return state.real.poll(watched, count, timeout);
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+        watched[i].revents = state.waitEvents;
+    }
+    return static_cast<int>(count);
+}
+
+int fakeOpen(const char* name, int flags) {
+    if (faults().openError != 0) {
+        errno = faults().openError;
+        return -1;
+    }
+    return faults().real.open(name, flags);
+}
+
+int fakeFstat(int descriptor, struct stat* status) {
+    if (faults().fstatError != 0) {
+        errno = faults().fstatError;
+        return -1;
+    }
+    return faults().real.fstat(descriptor, status);
+}
+
+int fakeClose(int descriptor) {
+    Faults& state = faults();
+    const int closed = state.real.close(descriptor);
+    if (descriptor == state.failingClose) {
+        errno = state.closeError;
+        return -1;
+    }
+    return closed;
+}
+
+}  // namespace
+
+InjectedFaults::InjectedFaults() {
+    Faults& state = faults();
+    state = Faults{};
+    platform::SystemCalls& calls = platform::systemCalls();
+    state.real = calls;
+    calls = {fakeRead, fakeWrite, fakePoll, fakeOpen, fakeFstat, fakeClose};
+}
+
+InjectedFaults::~InjectedFaults() {
+    platform::systemCalls() = faults().real;
+    faults() = Faults{};
+}
+
+void InjectedFaults::failOpen(int error) { faults().openError = error; }
+
+void InjectedFaults::failWrites(int descriptor, int error) {
+    faults().failingWrites = descriptor;
+    faults().writeError = error;
+}
+
+void InjectedFaults::writeNothingOnce(int descriptor) { faults().writeNothingTo = descriptor; }
+
+void InjectedFaults::failClose(int descriptor, int error) {
+    faults().failingClose = descriptor;
+    faults().closeError = error;
+}
+
+void InjectedFaults::recordWrites(int descriptor) { faults().recordedWrites = descriptor; }
+
+std::vector<std::size_t> InjectedFaults::writes() const { return faults().written; }
+
+void InjectedFaults::recordReads() { faults().recordingReads = true; }
+
+std::vector<std::size_t> InjectedFaults::reads() const { return faults().asked; }
+
+void InjectedFaults::failFstat(int error) { faults().fstatError = error; }
+
+void InjectedFaults::answerWaits(short events) { faults().waitEvents = events; }

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the program writes in a session, and the generated book the whole-program tests and
+// the large loader tests use: one copy of each text, for every test that expects it.
+#include <fstream>
+#include <string>
+
+namespace session {
+
+inline const std::string MENU =
+    "Please make a choice:\n1 - Add a record\n2 - Add/Modify first name\n"
+    "3 - Add/Modify last name\n4 - Add/Modify phone number\n5 - Add/Modify email address\n"
+    "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
+inline const std::string LOADING = "\n- Loading contacts -----\n";
+inline const std::string GOOD_BYE = "The program will now terminate, good-bye!\n";
+inline const std::string ADD_FIRST_NAME =
+    "Adding a new contact\nEnter the contact's first name (--- to leave blank): ";
+
+// What the loader writes when it has loaded count records.
+inline std::string loaded(long long count) {
+    return LOADING + std::to_string(count) + " contacts were loaded successfully from the file\n";
+}
+
+// The generated book: record i is "First<i> Last<i>", born 01/01/1970, "person<i>@example.org",
+// phone "555-<i>".
+struct Generated {
+    std::string first, last, birth, email, phone;
+};
+
+inline Generated generated(long long i) {
+    const std::string n = std::to_string(i);
+    return {"First" + n, "Last" + n, "01/01/1970", "person" + n + "@example.org", "555-" + n};
+}
+
+// Writes the first count generated records into a contacts file, one a line, LF line ends.
+inline void writeGenerated(const char* name, long long count) {
+    std::ofstream file(name, std::ios::binary);
+    for (long long i = 0; i < count; ++i) {
+        const Generated record = generated(i);
+        file << record.first << ' ' << record.last << ' ' << record.birth << ' ' << record.email
+             << ' ' << record.phone << '\n';
+    }
+}
+
+// The print of the first count generated records, after choice 7.
+inline std::string printed(long long count) {
+    std::string text = "Printing the contacts\n\n- List of contacts -----\n\n";
+    for (long long i = 0; i < count; ++i) {
+        const Generated record = generated(i);
+        text += record.first + " " + record.last + " (" + record.birth + ")\n" + record.phone +
+                "\n" + record.email + "\n\n";
+    }
+    return text;
+}
+
+// The selection listing of the first count generated records.
+inline std::string listed(long long count) {
+    std::string text = "Please choose the number of the contact you wish to modify\n";
+    for (long long i = 0; i < count; ++i) {
+        const Generated record = generated(i);
+        text += std::to_string(i) + ") " + record.first + " " + record.last + " " + record.email +
+                " " + record.phone + " " + record.birth + "\n";
+    }
+    return text;
+}
+
+}  // namespace session

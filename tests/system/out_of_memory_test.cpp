@@ -1,0 +1,158 @@
+// Running out of memory ends the run where it happens, with the one diagnostic line after all
+// the output written before it and status 1, on every system: wherever an allocation fails,
+// and for an allocation that no system can give.
+#include "out_of_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "allocation_faults.h"
+#include "buffer_space.h"
+#include "console.h"
+#include "contact_book.h"
+#include "descriptor_buffers.h"
+#include "loader.h"
+#include "stream_redirect.h"
+
+namespace {
+
+const std::string DIAGNOSTIC = "addressbook: out of memory\n";
+
+TEST(OutOfMemoryHandler, IsInstalledForItsLifetime) {
+    const std::new_handler before = std::get_new_handler();
+    std::new_handler during = nullptr;
+    {
+        const OutOfMemoryHandler handler;
+        during = std::get_new_handler();
+    }
+    EXPECT_NE(during, nullptr);
+    EXPECT_NE(during, before);
+    EXPECT_EQ(std::get_new_handler(), before);
+}
+
+[[noreturn]] void allocateTooMuch() {
+    const OutOfMemoryHandler handler;
+    // Nearly the whole address space, which no system gives, a 32-bit one included. Called
+    // by name, since a new-expression whose memory is never used may be left out, and with
+    // a size the compiler cannot see, which it would warn about.
+    volatile std::size_t size = std::numeric_limits<std::size_t>::max() - 4096;
+    void* const block = ::operator new(size);
+    std::_Exit(block != nullptr ? 2 : 3);
+}
+
+TEST(OutOfMemory, AllocationNoSystemGivesEndsTheRunWithItsDiagnostic) {
+#ifdef ADDRESSBOOK_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator reports a huge allocation itself";
+#endif
+    EXPECT_EXIT(allocateTooMuch(), testing::ExitedWithCode(1), "^addressbook: out of memory\n$");
+}
+
+// A session that allocates in every part of the program: a book loaded, a record added, the
+// records printed.
+const char* const BOOK = "Ada Lovelace 1815 ada@x 555-1\nAlan Turing 1912 alan@x 555-2\n";
+const char* const TYPED = "1\nGrace\nHopper\ngrace@x\n555-3\n1906\n7\n3\n0\nByron\n1\n8\n";
+
+// Runs the session with standard output into the buffer, the nth allocation of it failing
+// when n is not 0; gives the number of allocations it made.
+std::size_t runSession(std::streambuf& output, std::size_t n) {
+    ContactBook book;
+    std::istringstream file(BOOK);
+    std::istringstream typed(TYPED);
+    const StreamRedirect redirect(typed.rdbuf(), &output);
+    AllocationFaults faults;
+    if (n > 0) {
+        faults.failAllocation(n);
+    }
+    if (loadContacts(book.list, file)) {
+        runMenu(book.list);
+    }
+    std::cout.flush();
+    return faults.count();
+}
+
+// The session with the nth allocation failing, its output on standard error ahead of the
+// diagnostic, where the order of the two shows.
+[[noreturn]] void runSessionFailingAllocation(std::size_t n) {
+    const OutOfMemoryHandler handler;
+    Space space(DESCRIPTOR_BUFFER_SIZE);
+    DescriptorWriter errors(2, space.get());
+    runSession(errors, n);
+    std::_Exit(0);
+}
+
+// What a run that ran out of memory writes: the start of the whole session's output, then the
+// diagnostic.
+class DiagnosticAfterOutputOf : public testing::MatcherInterface<const std::string&> {
+public:
+    explicit DiagnosticAfterOutputOf(std::string session) : whole(std::move(session)) {}
+
+    bool MatchAndExplain(const std::string& written,
+                         testing::MatchResultListener* listener) const override {
+        if (written.size() < DIAGNOSTIC.size() ||
+            written.compare(written.size() - DIAGNOSTIC.size(), DIAGNOSTIC.size(), DIAGNOSTIC) !=
+                0) {
+            *listener << "does not end with the diagnostic";
+            return false;
+        }
+        const std::size_t before = written.size() - DIAGNOSTIC.size();
+        if (before > whole.size() || whole.compare(0, before, written, 0, before) != 0) {
+            *listener << "what comes before the diagnostic is not how the session starts";
+            return false;
+        }
+        return true;
+    }
+    void DescribeTo(std::ostream* out) const override {
+        *out << "the start of the session's output, then the diagnostic";
+    }
+
+private:
+    std::string whole;
+};
+
+// Keeps what is written in memory that it has before, so that keeping it allocates nothing
+// and the session's allocations are counted as when it writes to a descriptor.
+class KeptOutput : public std::streambuf {
+public:
+    KeptOutput() { kept.reserve(std::size_t{1} << 16); }
+    [[nodiscard]] const std::string& text() const { return kept; }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            kept.push_back(traits_type::to_char_type(ch));
+        }
+        return traits_type::not_eof(ch);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        kept.append(text, static_cast<std::size_t>(count));
+        return count;
+    }
+
+private:
+    std::string kept;
+};
+
+// Every allocation of the session, one after the other, fails: each ends the run at once
+// with the diagnostic after the output written so far, never with an exception, a crash or
+// a run that goes on.
+TEST(OutOfMemory, EveryAllocationThatFailsEndsTheRunWithItsDiagnostic) {
+    KeptOutput whole;
+    const std::size_t allocations = runSession(whole, 0);
+    ASSERT_GE(allocations, 6U) << "the session allocates in every part of the program";
+    ASSERT_LT(whole.text().size(), std::size_t{1} << 16);
+    const testing::Matcher<const std::string&> expected =
+        testing::MakeMatcher(new DiagnosticAfterOutputOf(whole.text()));
+    for (std::size_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << allocations);
+        EXPECT_EXIT(runSessionFailingAllocation(n), testing::ExitedWithCode(1), expected);
+    }
+}
+
+}  // namespace
