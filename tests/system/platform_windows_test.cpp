@@ -103,10 +103,10 @@ TEST(WindowsPlatform, OpensFilesForReadingInBinary) {
     const TempDirectory directory;
     std::ofstream("contacts.txt", std::ios::binary) << "Ada Lovelace\r\n1815\n";
     CreateDirectoryA("folder", nullptr);
-    int failure = 0;
-    const int descriptor = platform::openForReading("contacts.txt", failure);
+    const platform::OpenedFile file = platform::openForReading("contacts.txt");
+    const int descriptor = file.descriptor;
     ASSERT_GE(descriptor, 0);
-    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(file.failure, 0);
     std::string contents;
     std::array<char, 5> piece{};
     for (std::ptrdiff_t got = 0;
@@ -117,9 +117,9 @@ TEST(WindowsPlatform, OpensFilesForReadingInBinary) {
     EXPECT_EQ(contents, "Ada Lovelace\r\n1815\n");
     for (const char* nothing : {"missing.txt", "folder"}) {
         SCOPED_TRACE(nothing);
-        failure = 0;
-        EXPECT_EQ(platform::openForReading(nothing, failure), -1);
-        EXPECT_EQ(failure, 0);
+        const platform::OpenedFile none = platform::openForReading(nothing);
+        EXPECT_EQ(none.descriptor, -1);
+        EXPECT_EQ(none.failure, 0);
     }
 }
 
@@ -133,15 +133,14 @@ TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
         taken.push_back(descriptor);
     }
     const int exhausted = errno;
-    int failure = 0;
-    const int descriptor = platform::openForReading("contacts.txt", failure);
+    const platform::OpenedFile file = platform::openForReading("contacts.txt");
     for (const int open : taken) {
         _close(open);
     }
     // The C runtime says ENFILE for its own table being full.
     ASSERT_TRUE(exhausted == EMFILE || exhausted == ENFILE) << "errno " << exhausted;
-    EXPECT_EQ(descriptor, -1);
-    EXPECT_EQ(failure, exhausted);
+    EXPECT_EQ(file.descriptor, -1);
+    EXPECT_EQ(file.failure, exhausted);
 }
 
 }  // namespace
