@@ -15,6 +15,9 @@
 
 #include "console_capture.h"
 #include "contact_book.h"
+#include "descriptor_limit.h"
+#include "error_capture.h"
+#include "file_contents.h"
 #include "interruptions.h"
 #include "loader.h"
 #include "ordinary_user.h"
@@ -80,39 +83,20 @@ TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
 #endif
     const TempDirectory directory;
     std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
-    std::FILE* errors = std::tmpfile();
-    ASSERT_NE(errors, nullptr);
-    const int savedErrors = dup(STDERR_FILENO);
-    dup2(fileno(errors), STDERR_FILENO);
-    // The lowest free descriptor becomes the limit, so the next open finds none free.
-    const int lowestFree = dup(STDIN_FILENO);
-    close(lowestFree);
-    rlimit saved{};
-    getrlimit(RLIMIT_NOFILE, &saved);
-    const rlimit tight{static_cast<rlim_t>(lowestFree), saved.rlim_max};
-    setrlimit(RLIMIT_NOFILE, &tight);
-
     ContactBook book;
     bool loaded = true;
     std::string written;
     {
+        const ErrorCapture errors;
+        const DescriptorLimit limit(static_cast<rlim_t>(lowestFreeDescriptor()));
         const ConsoleCapture console;
         loaded = loadContacts(book.list);
         written = console.written();
     }
-    setrlimit(RLIMIT_NOFILE, &saved);
-    dup2(savedErrors, STDERR_FILENO);
-    close(savedErrors);
-
     EXPECT_FALSE(loaded);
     EXPECT_EQ(book.list.getCount(), 0);
     EXPECT_EQ(written, session::LOADING);
-    std::rewind(errors);
-    std::array<char, 200> diagnostic{};
-    const std::size_t length = std::fread(diagnostic.data(), 1, diagnostic.size(), errors);
-    std::fclose(errors);
-    EXPECT_EQ(std::string(diagnostic.data(), length),
-              "addressbook: cannot read contacts.txt: Too many open files\n");
+    EXPECT_EQ(contentsOf("errors"), "addressbook: cannot read contacts.txt: Too many open files\n");
 }
 
 }  // namespace

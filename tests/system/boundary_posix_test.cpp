@@ -33,7 +33,9 @@
 
 #include "buffer_space.h"
 #include "descriptor_files.h"
+#include "descriptor_limit.h"
 #include "descriptor_redirect.h"
+#include "error_capture.h"
 #include "file_contents.h"
 #include "injected_faults.h"
 #include "interruptions.h"
@@ -43,13 +45,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The lowest descriptor number that is free now.
-int lowestFreeDescriptor() {
-    const int probe = dup(STDIN_FILENO);
-    close(probe);
-    return probe;
-}
 
 // The CPU time the calling thread has used.
 std::chrono::nanoseconds threadCpuTime() {
@@ -164,25 +159,6 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
     }
 }
 
-// Sets the limit of open descriptors to 0 until destroyed: poll then fails with EINVAL, as it
-// does for any set of descriptors larger than the limit.
-class NoDescriptorsAllowed {
-public:
-    NoDescriptorsAllowed() {
-        getrlimit(RLIMIT_NOFILE, &saved);
-        const rlimit none{0, saved.rlim_max};
-        setrlimit(RLIMIT_NOFILE, &none);
-    }
-    ~NoDescriptorsAllowed() { setrlimit(RLIMIT_NOFILE, &saved); }
-    NoDescriptorsAllowed(const NoDescriptorsAllowed&) = delete;
-    NoDescriptorsAllowed& operator=(const NoDescriptorsAllowed&) = delete;
-    NoDescriptorsAllowed(NoDescriptorsAllowed&&) = delete;
-    NoDescriptorsAllowed& operator=(NoDescriptorsAllowed&&) = delete;
-
-private:
-    rlimit saved{};
-};
-
 // A wait that itself fails is a failure with its errno, not a reason to try again for ever.
 TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
 #ifdef ADDRESSBOOK_SANITIZED
@@ -205,7 +181,8 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
     int readFailure = 0;
     int writeFailure = 0;
     {
-        const NoDescriptorsAllowed limit;
+        // poll fails with EINVAL for any set of descriptors larger than the limit.
+        const DescriptorLimit limit(0);
         writer.sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
         writer.pubsync();
         writeFailure = writer.error();
@@ -405,35 +382,6 @@ TEST(InputFile, KeepsNoDescriptorItDoesNotRead) {
         EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after a failed fstat";
     }
 }
-
-// Sends standard error into the file "errors" for its lifetime. Files can grow to a megabyte
-// meanwhile: a diagnostic that is written without end stops the test with SIGXFSZ instead of
-// filling the disk.
-class ErrorCapture {
-public:
-    ErrorCapture()
-        : descriptor(open("errors", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)),
-          redirect(STDERR_FILENO, descriptor) {
-        getrlimit(RLIMIT_FSIZE, &savedLimit);
-        const rlimit bound{rlim_t{1} << 20, savedLimit.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &bound);
-    }
-    ~ErrorCapture() {
-        setrlimit(RLIMIT_FSIZE, &savedLimit);
-        close(descriptor);
-    }
-    ErrorCapture(const ErrorCapture&) = delete;
-    ErrorCapture& operator=(const ErrorCapture&) = delete;
-    ErrorCapture(ErrorCapture&&) = delete;
-    ErrorCapture& operator=(ErrorCapture&&) = delete;
-
-    [[nodiscard]] int file() const { return descriptor; }
-
-private:
-    int descriptor;
-    DescriptorRedirect redirect;
-    rlimit savedLimit{};
-};
 
 // The diagnostic is one whole line, however long what failed is, with the system's text
 // for every errno, the smallest included.
