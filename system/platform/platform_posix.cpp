@@ -78,7 +78,8 @@ Wait waitFor(int descriptor, short events) {
 // Decides whether a read or write that failed, with errno set, is tried again: when it was
 // interrupted, and when it would have had to wait, once the wait is over. After the descriptor
 // reported an error, the call gets one more try, in which it names the error; a call that
-// would still have to wait then is an I/O error, not a reason to wait for ever.
+// would still have to wait then is an I/O error, not a reason to wait for ever. A wait that
+// ends without an error when the call still cannot go on is simply waited again.
 class Retry {
 public:
     Retry(int target, short wanted) : descriptor(target), events(wanted) {}
@@ -105,9 +106,6 @@ public:
         }
         return false;
     }
-
-    // The call moved some bytes: an error reported before has not stopped it.
-    void progressed() { errorReported = false; }
 
 private:
     int descriptor;
@@ -138,7 +136,6 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
         if (written > 0) {
             bytes += written;
             count -= static_cast<std::size_t>(written);
-            retry.progressed();
         } else if (written == 0) {
             errno = EIO;
             return false;

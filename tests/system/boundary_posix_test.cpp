@@ -242,6 +242,37 @@ TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
     }
 }
 
+// A wait that says the descriptor is ready when the read still finds nothing, as a wake-up
+// that another reader beat to the input does, is no error: the read waits again until the
+// input comes.
+TEST(DescriptorStreams, ReadinessWithNothingToReadIsWaitedAgain) {
+#ifdef __APPLE__
+    GTEST_SKIP() << "macOS waits with select, which this test's fake does not answer";
+#endif
+    int ends[2] = {-1, -1};
+    ASSERT_TRUE(makePipe(ends));
+    setNonBlocking(ends[0]);
+    std::istream in(nullptr);
+    Space space(8);
+    DescriptorReader reader(ends[0], space.get(), in);
+    in.rdbuf(&reader);
+    int got = 0;
+    {
+        InjectedFaults faults;
+        faults.answerWaits(POLLIN);
+        std::thread typist([target = ends[1]] {
+            std::this_thread::sleep_for(20ms);
+            EXPECT_EQ(write(target, "7", 1), 1);
+        });
+        got = in.get();
+        typist.join();
+    }
+    EXPECT_EQ(got, '7');
+    EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
+    close(ends[0]);
+    close(ends[1]);
+}
+
 // A file larger than 2 GiB, which a 32-bit system opens only with 64-bit file offsets, reads
 // like any other. It is sparse: the hole after its first record takes no disk space.
 TEST(InputFile, ReadsAFileLargerThanTwoGibibytes) {
