@@ -16,6 +16,9 @@ namespace {
 // The C locale's whitespace: space, tab, line feed, vertical tab, form feed, carriage return.
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The UTF-8 encoding of U+FEFF, which marks a file as UTF-8 when it opens it.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 // Splits a stream into tokens: runs of bytes other than whitespace. It reads large blocks
 // and hands out most tokens as views into the block, because this is the loader's inner
 // loop and extraction with >> pays for a sentry, a locale look-up and a copy on every token.
@@ -29,9 +32,27 @@ public:
     // A token that runs into a read error is handed out as far as it was read; failed() then
     // says that it, or the search for a token, was cut short.
     bool next(std::string_view& token) {
+        do {
+            if (!nextRun(token)) {
+                return false;
+            }
+        } while (token.empty());
+        return true;
+    }
+
+    // True once the input was needed beyond a read error.
+    [[nodiscard]] bool failed() const { return failure; }
+
+private:
+    // Reads the next run of bytes other than whitespace; false when none is left. A UTF-8 byte
+    // order mark that opens the input, as some editors write one, is not part of it: the run
+    // may be empty then.
+    bool nextRun(std::string_view& token) {
+        bool skipped = false;
         for (;;) {
             while (position != end && isSpace(*position)) {
                 ++position;
+                skipped = true;
             }
             if (position != end) {
                 break;
@@ -40,25 +61,26 @@ public:
                 return false;
             }
         }
+        // Every run after the first follows whitespace, so one that does not opens the input.
+        const bool opensInput = !skipped;
         const char* start = skipToken();
         if (position != end) {
             token = std::string_view(start, static_cast<std::size_t>(position - start));
-            return true;
+        } else {
+            // The run reaches the end of the block and may go on in the next ones.
+            spanning.assign(start, position);
+            while (position == end && refill()) {
+                start = skipToken();
+                spanning.append(start, position);
+            }
+            token = spanning;
         }
-        // The run reaches the end of the block and may go on in the next ones.
-        spanning.assign(start, position);
-        while (position == end && refill()) {
-            start = skipToken();
-            spanning.append(start, position);
+        if (opensInput && token.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+            token.remove_prefix(BYTE_ORDER_MARK.size());
         }
-        token = spanning;
         return true;
     }
 
-    // True once the input was needed beyond a read error.
-    [[nodiscard]] bool failed() const { return failure; }
-
-private:
     // Moves past the bytes of a token within the block; returns where they started.
     const char* skipToken() {
         const char* start = position;

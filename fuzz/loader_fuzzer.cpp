@@ -29,9 +29,12 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The file's tokens, after a UTF-8 byte order mark at its very start.
 std::vector<std::string> tokensOf(std::string_view bytes) {
     std::vector<std::string> tokens;
-    std::size_t i = 0;
+    const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::size_t i =
+        bytes.substr(0, byteOrderMark.size()) == byteOrderMark ? byteOrderMark.size() : 0;
     while (i < bytes.size()) {
         if (isSpace(bytes[i])) {
             ++i;

@@ -57,6 +57,33 @@ const std::vector<LayoutCase> LAYOUTS = {
     {"control bytes kept",
      "A\0a B\x01 \x7f\x1b[2J c\x08 d\xff\n"s,
      {"A\0a|B\x01|c\x08|d\xff|\x7f\x1b[2J"s}},
+    {"a byte order mark opening the file",
+     "\xEF\xBB\xBF"
+     "Ada Lovelace 1815 ada@x 555-1\n",
+     {"Ada|Lovelace|ada@x|555-1|1815"}},
+    {"a byte order mark alone on the first line",
+     "\xEF\xBB\xBF\nAda Lovelace 1815 ada@x 555-1\n",
+     {"Ada|Lovelace|ada@x|555-1|1815"}},
+    {"a byte order mark after whitespace is text",
+     " \xEF\xBB\xBF"
+     "Ada Lovelace 1815 ada@x 555-1\n",
+     {"\xEF\xBB\xBF"
+      "Ada|Lovelace|ada@x|555-1|1815"}},
+    {"a byte order mark in a later token is text",
+     "Ada \xEF\xBB\xBF"
+     "Lovelace 1815 ada@x 555-1\n",
+     {"Ada|\xEF\xBB\xBF"
+      "Lovelace|ada@x|555-1|1815"}},
+    {"a second byte order mark is text",
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "Ada Lovelace 1815 ada@x 555-1\n",
+     {"\xEF\xBB\xBF"
+      "Ada|Lovelace|ada@x|555-1|1815"}},
+    {"part of a byte order mark is text",
+     "\xEF\xBB"
+     "Ada Lovelace 1815 ada@x 555-1\n",
+     {"\xEF\xBB"
+      "Ada|Lovelace|ada@x|555-1|1815"}},
     {"utf-8 names",
      "Zoë Ångström 01/02/1903 zoë@exämple.org +46-555\n",
      {"Zoë|Ångström|zoë@exämple.org|+46-555|01/02/1903"}},
@@ -148,6 +175,17 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
         const ConsoleCapture console;
         EXPECT_TRUE(loadContacts(book.list, file));
+        EXPECT_EQ(recordsOf(book.list), record);
+    }
+    // A byte order mark is skipped wherever the blocks cut it.
+    for (std::size_t blockSize = 1; blockSize <= 5; ++blockSize) {
+        SCOPED_TRACE(testing::Message() << "byte order mark, blocks of " << blockSize);
+        ContactBook book;
+        std::istringstream file(
+            "\xEF\xBB\xBF"
+            "Ada Lovelace 1815 ada@x 555-1\n");
+        const ConsoleCapture console;
+        EXPECT_TRUE(loadContacts(book.list, file, blockSize));
         EXPECT_EQ(recordsOf(book.list), record);
     }
     const std::string longName(3 * LOAD_BLOCK_SIZE + 5, 'n');
