@@ -1,14 +1,19 @@
-// The system calls on Windows, through the Win32 API. Bytes go to and from the handles as
+// The system calls on Windows, through the Win32 API. Bytes go to and from pipes and files as
 // they are, in binary: the output is the same as on every other system, LF line ends
-// included, and a typed CR LF reads as whitespace like any other.
+// included, and a typed CR LF reads as whitespace like any other. A console speaks UTF-16:
+// the program's UTF-8 is converted on the way to it and from it, whatever the console's code
+// pages, which are left as the user set them.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
+#include "console_text.h"
 #include "platform.h"
 #include "system_calls_windows.h"
 
@@ -26,7 +31,20 @@ SystemCalls calls = {
     [](const char* name, int flags) { return _open(name, flags); },
     [](int descriptor) { return _close(descriptor); },
     [](HANDLE handle) { return CloseHandle(handle); },
+    [](HANDLE handle, DWORD* mode) { return GetConsoleMode(handle, mode); },
+    [](HANDLE handle, char16_t* units, DWORD count, DWORD* got) {
+        return ReadConsoleW(handle, units, count, got, nullptr);
+    },
+    [](HANDLE handle, const char16_t* units, DWORD count, DWORD* written) {
+        return WriteConsoleW(handle, units, count, written, nullptr);
+    },
+    [](HANDLE handle, DWORD* state) {
+        return GetNamedPipeHandleState(handle, state, nullptr, nullptr, nullptr, nullptr, 0);
+    },
+    [](DWORD milliseconds) { Sleep(milliseconds); },
 };
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "a console's units are UTF-16");
 
 // The standard handle of a standard stream's descriptor.
 DWORD standardHandleOf(int descriptor) {
@@ -57,8 +75,11 @@ int errnoOf(DWORD error) {
         case ERROR_INVALID_HANDLE:
         case ERROR_ACCESS_DENIED:  // a handle opened without the right to read or write
             return EBADF;
+        // The other end of the pipe has gone: closed, or being closed, or never connected.
         case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:  // the pipe's reader has closed it
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+        case ERROR_NETNAME_DELETED:
             return EPIPE;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
@@ -78,30 +99,108 @@ DWORD pieceOf(std::size_t count) {
 
 bool nothingToRead(int error) { return error == ENOENT || error == EACCES || error == EPERM; }
 
-}  // namespace
+// One console read takes at most this many units, a line's worth and more.
+constexpr DWORD CONSOLE_UNITS = 4096;
 
-SystemCalls& systemCalls() { return calls; }
-
-std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
-    DWORD got = 0;
-    if (calls.readFile(handleOf(descriptor), bytes, pieceOf(count), &got) == 0) {
-        const DWORD error = GetLastError();
-        // The writer of a pipe closed it, or a file or console reached its end: the end of the
-        // input, as on other systems.
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
-            return 0;
-        }
-        errno = errnoOf(error);
-        return -1;
-    }
-    return static_cast<std::ptrdiff_t>(got);
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return calls.getConsoleMode(handle, &mode) != 0;
 }
 
-bool writeAll(int descriptor, const char* bytes, std::size_t count) {
-    const HANDLE handle = handleOf(descriptor);
+// A pipe in PIPE_NOWAIT mode, whose reads and writes return at once.
+bool isNonBlockingPipe(HANDLE handle) {
+    DWORD state = 0;
+    return calls.getPipeState(handle, &state) != 0 && (state & PIPE_NOWAIT) != 0;
+}
+
+// Waits before a call on a non-blocking pipe is tried again: long enough not to spin, short
+// enough that a typed line or a reader that drains the pipe is met at once. Each wait in a row
+// is twice as long as the one before, up to a limit; progress starts again from the shortest.
+class Pause {
+public:
+    void wait() {
+        calls.sleep(milliseconds);
+        milliseconds = std::min<DWORD>(2 * milliseconds, 16);
+    }
+    void reset() { milliseconds = 1; }
+
+private:
+    DWORD milliseconds = 1;
+};
+
+// What the console keeps of what is typed between reads: the text converted to UTF-8 and not
+// yet handed out, and whether a line that begins with Ctrl+Z has ended the input. Kept for one
+// handle, and begun afresh when the handle changes.
+struct ConsoleInput {
+    HANDLE handle = nullptr;
+    Utf16ToUtf8 converter;
+    std::array<char, Utf16ToUtf8::roomFor(CONSOLE_UNITS)> pending{};
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool atLineStart = true;
+    bool ended = false;
+};
+
+ConsoleInput consoleInput;
+
+// The end of the input at a console, as Windows' own console programs take it.
+constexpr char16_t END_OF_INPUT_KEY = 0x1A;  // Ctrl+Z
+
+std::ptrdiff_t readConsole(HANDLE handle, char* bytes, std::size_t count) {
+    ConsoleInput& input = consoleInput;
+    if (input.handle != handle) {
+        input = ConsoleInput{};
+        input.handle = handle;
+    }
+    while (input.start == input.end) {
+        if (input.ended) {
+            return 0;
+        }
+        std::array<char16_t, CONSOLE_UNITS> units{};
+        DWORD got = 0;
+        if (calls.readConsole(handle, units.data(), CONSOLE_UNITS, &got) == 0) {
+            errno = errnoOf(GetLastError());
+            return -1;
+        }
+        input.start = 0;
+        if (got == 0 || (input.atLineStart && units[0] == END_OF_INPUT_KEY)) {
+            // Half a character typed before the end shows as U+FFFD, as in the middle.
+            input.end = input.converter.finish(input.pending.data());
+            input.ended = true;
+            continue;
+        }
+        input.atLineStart = units[got - 1] == u'\n';
+        input.end = input.converter.convert(units.data(), got, input.pending.data());
+    }
+    const std::size_t piece = std::min(count, input.end - input.start);
+    std::memcpy(bytes, input.pending.data() + input.start, piece);
+    input.start += piece;
+    return static_cast<std::ptrdiff_t>(piece);
+}
+
+// What a console keeps of the output between writes: the part of a character that the end of
+// a write cut off. One for each standard stream that writes, begun afresh when its handle
+// changes.
+struct ConsoleOutput {
+    HANDLE handle = nullptr;
+    Utf8ToUtf16 converter;
+};
+
+std::array<ConsoleOutput, 2> consoleOutputs;
+
+ConsoleOutput& consoleOutputOf(int descriptor, HANDLE handle) {
+    ConsoleOutput& output = consoleOutputs[descriptor == STANDARD_ERROR ? 1 : 0];
+    if (output.handle != handle) {
+        output = ConsoleOutput{};
+        output.handle = handle;
+    }
+    return output;
+}
+
+bool writeUnits(HANDLE handle, const char16_t* units, std::size_t count) {
     while (count > 0) {
         DWORD written = 0;
-        if (calls.writeFile(handle, bytes, pieceOf(count), &written) == 0) {
+        if (calls.writeConsole(handle, units, pieceOf(count), &written) == 0) {
             errno = errnoOf(GetLastError());
             return false;
         }
@@ -109,8 +208,88 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
             errno = EIO;
             return false;
         }
-        bytes += written;
+        units += written;
         count -= written;
+    }
+    return true;
+}
+
+bool writeConsole(ConsoleOutput& output, const char* bytes, std::size_t count) {
+    std::array<char16_t, CONSOLE_UNITS> units{};
+    const char* next = bytes;
+    const char* const end = bytes + count;
+    while (next != end) {
+        const std::size_t converted =
+            output.converter.convert(next, end, units.data(), units.size());
+        if (!writeUnits(output.handle, units.data(), converted)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Shows a character that the output's last write cut off as U+FFFD, so that nothing held is
+// lost when the output ends.
+bool finishConsole(ConsoleOutput& output) {
+    char16_t rest = 0;
+    return writeUnits(output.handle, &rest, output.converter.finish(&rest));
+}
+
+}  // namespace
+
+SystemCalls& systemCalls() { return calls; }
+
+std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
+    const HANDLE handle = handleOf(descriptor);
+    if (descriptor == STANDARD_INPUT && isConsole(handle)) {
+        return readConsole(handle, bytes, count);
+    }
+    Pause pause;
+    for (;;) {
+        DWORD got = 0;
+        if (calls.readFile(handle, bytes, pieceOf(count), &got) != 0) {
+            return static_cast<std::ptrdiff_t>(got);
+        }
+        const DWORD error = GetLastError();
+        // The writer of a pipe closed it, or a file reached its end: the end of the input, as
+        // on other systems.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
+            error == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        // A non-blocking pipe with nothing in it yet.
+        if (error == ERROR_NO_DATA && isNonBlockingPipe(handle)) {
+            pause.wait();
+            continue;
+        }
+        errno = errnoOf(error);
+        return -1;
+    }
+}
+
+bool writeAll(int descriptor, const char* bytes, std::size_t count) {
+    const HANDLE handle = handleOf(descriptor);
+    if (descriptor != STANDARD_INPUT && descriptor <= STANDARD_ERROR && isConsole(handle)) {
+        return writeConsole(consoleOutputOf(descriptor, handle), bytes, count);
+    }
+    Pause pause;
+    while (count > 0) {
+        DWORD written = 0;
+        if (calls.writeFile(handle, bytes, pieceOf(count), &written) == 0) {
+            errno = errnoOf(GetLastError());
+            return false;
+        }
+        if (written > 0) {
+            bytes += written;
+            count -= written;
+            pause.reset();
+        } else if (isNonBlockingPipe(handle)) {
+            // A full non-blocking pipe takes nothing until its reader drains it.
+            pause.wait();
+        } else {
+            errno = EIO;
+            return false;
+        }
     }
     return true;
 }
@@ -132,7 +311,12 @@ bool closeOutput(int descriptor) {
         return calls.close(descriptor) == 0;
     }
     const DWORD which = standardHandleOf(descriptor);
-    if (calls.closeHandle(GetStdHandle(which)) == 0) {
+    const HANDLE handle = GetStdHandle(which);
+    if (descriptor != STANDARD_INPUT && isConsole(handle) &&
+        !finishConsole(consoleOutputOf(descriptor, handle))) {
+        return false;
+    }
+    if (calls.closeHandle(handle) == 0) {
         errno = errnoOf(GetLastError());
         return false;
     }

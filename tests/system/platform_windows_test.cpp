@@ -1,5 +1,7 @@
 // The Windows system calls on real pipes, files and standard handles: the end of a pipe is the
-// end of the input, and each failure comes back as the errno value that other systems give.
+// end of the input, a non-blocking pipe is waited for, and each failure comes back as the
+// errno value that other systems give. A console is stood in for by fakes of its calls: it
+// speaks UTF-16, whatever pieces the program writes and reads in.
 #include "platform.h"
 
 #include <fcntl.h>
@@ -10,10 +12,15 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "system_calls_windows.h"
 #include "temp_directory.h"
 
 namespace {
@@ -141,6 +148,236 @@ TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
     ASSERT_TRUE(exhausted == EMFILE || exhausted == ENFILE) << "errno " << exhausted;
     EXPECT_EQ(file.descriptor, -1);
     EXPECT_EQ(file.failure, exhausted);
+}
+
+// Puts the platform's table of calls and the standard handles back as they were.
+class SavedPlatform {
+public:
+    SavedPlatform()
+        : calls(platform::systemCalls()),
+          input(GetStdHandle(STD_INPUT_HANDLE)),
+          output(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+    ~SavedPlatform() {
+        platform::systemCalls() = calls;
+        SetStdHandle(STD_INPUT_HANDLE, input);
+        SetStdHandle(STD_OUTPUT_HANDLE, output);
+    }
+    SavedPlatform(const SavedPlatform&) = delete;
+    SavedPlatform& operator=(const SavedPlatform&) = delete;
+    SavedPlatform(SavedPlatform&&) = delete;
+    SavedPlatform& operator=(SavedPlatform&&) = delete;
+
+private:
+    platform::SystemCalls calls;
+    HANDLE input;
+    HANDLE output;
+};
+
+// A console stood in for by fakes: a handle no real object has, what was typed at it, a line
+// or part of one a read, and what was shown on it.
+struct FakeConsole {
+    std::vector<std::u16string> typed;
+    std::size_t reads = 0;
+    std::u16string shown;
+};
+
+FakeConsole console;
+// A new one for each fake console, as the platform keeps what a console's reads and writes
+// left for the next ones as long as its handle stays the same.
+HANDLE consoleHandle = nullptr;
+
+// Makes a new fake console the standard input and output.
+void useFakeConsole(std::vector<std::u16string> typed) {
+    console = FakeConsole{std::move(typed), 0, {}};
+    static std::intptr_t made = 0;
+    consoleHandle = reinterpret_cast<HANDLE>(0x7A7A + 4 * ++made);
+    platform::SystemCalls& calls = platform::systemCalls();
+    calls.getConsoleMode = [](HANDLE handle, DWORD* mode) -> BOOL {
+        *mode = 0;
+        return handle == consoleHandle ? TRUE : FALSE;
+    };
+    calls.readConsole = [](HANDLE /*handle*/, char16_t* units, DWORD count, DWORD* got) -> BOOL {
+        *got = 0;
+        if (console.reads < console.typed.size()) {
+            const std::u16string& line = console.typed[console.reads++];
+            *got = static_cast<DWORD>(std::min<std::size_t>(line.size(), count));
+            std::memcpy(units, line.data(), *got * sizeof(char16_t));
+        }
+        return TRUE;
+    };
+    calls.writeConsole = [](HANDLE /*handle*/, const char16_t* units, DWORD count,
+                            DWORD* written) -> BOOL {
+        console.shown.append(units, count);
+        *written = count;
+        return TRUE;
+    };
+    calls.closeHandle = [](HANDLE /*handle*/) -> BOOL { return TRUE; };
+    SetStdHandle(STD_INPUT_HANDLE, consoleHandle);
+    SetStdHandle(STD_OUTPUT_HANDLE, consoleHandle);
+}
+
+// The program's UTF-8 shows as its characters, whatever its writes cut: a cut character is
+// held until the next write completes it, one that the next byte does not continue shows as
+// U+FFFD at once, with that byte after it, and one still cut at the close shows as U+FFFD.
+TEST(WindowsConsole, ShowsTheProgramsUtf8AsItsCharacters) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    const auto write = [](const std::string& bytes) {
+        EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, bytes.data(), bytes.size()));
+        return console.shown;
+    };
+    EXPECT_EQ(write("Jos\xC3"), u"Jos");
+    EXPECT_EQ(write("\xA9 \xE4\xB8"), u"Jos\u00E9 ");
+    EXPECT_EQ(write("\xAD\n"), u"Jos\u00E9 \u4E2D\n");
+    EXPECT_EQ(write("\xF0\x9F"), u"Jos\u00E9 \u4E2D\n");
+    EXPECT_EQ(write("A"), u"Jos\u00E9 \u4E2D\n\uFFFDA");
+    EXPECT_EQ(write("\xE4"), u"Jos\u00E9 \u4E2D\n\uFFFDA");
+    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_EQ(console.shown, u"Jos\u00E9 \u4E2D\n\uFFFDA\uFFFD");
+}
+
+// What is typed reaches the program as UTF-8, in pieces of any size it asks for, a surrogate
+// pair that two reads cut included, and each byte once. A line that begins with Ctrl+Z ends
+// the input; a Ctrl+Z elsewhere is text.
+TEST(WindowsConsole, HandsWhatIsTypedOverAsUtf8UntilALineBeginsWithCtrlZ) {
+    const std::string expected = "Jos\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\nab\x1A\r\n";
+    for (const std::size_t piece : {1, 2, 3, 7, 4096}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece << " bytes");
+        const SavedPlatform saved;
+        useFakeConsole({u"Jos\u00E9 \u4E2D \xD83D", u"\xDE00\r\n", u"ab\x1A\r\n", u"\x1A\r\n",
+                        u"never read\r\n"});
+        std::string received;
+        std::vector<char> bytes(piece);
+        for (std::ptrdiff_t got = 0;
+             (got = platform::readSome(platform::STANDARD_INPUT, bytes.data(), piece)) > 0;) {
+            ASSERT_LE(static_cast<std::size_t>(got), piece);
+            received.append(bytes.data(), static_cast<std::size_t>(got));
+        }
+        EXPECT_EQ(received, expected);
+        EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), piece), 0)
+            << "read on after the end";
+        EXPECT_EQ(console.reads, 4U);
+    }
+}
+
+// Half a character read just before the console has nothing more to give shows as U+FFFD,
+// as anywhere else, and a read that gives nothing is the end of the input.
+TEST(WindowsConsole, HalfACharacterBeforeTheEndIsAReplacementCharacter) {
+    const SavedPlatform saved;
+    useFakeConsole({u"ok\xD83D", u"", u"never read"});
+    std::array<char, 16> bytes{};
+    std::string received;
+    for (std::ptrdiff_t got = 0;
+         (got = platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size())) > 0;) {
+        received.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(received, "ok\xEF\xBF\xBD");
+}
+
+// Every Win32 error that says the pipe's other end has gone is a broken pipe when writing,
+// and the end of the input when reading.
+TEST(WindowsPlatform, PipeWhoseOtherEndIsGoneIsABrokenPipe) {
+    static DWORD failure = 0;
+    for (const DWORD error :
+         {ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED, ERROR_NETNAME_DELETED}) {
+        SCOPED_TRACE(testing::Message() << "Win32 error " << error);
+        const SavedPlatform saved;
+        failure = error;
+        platform::systemCalls().writeFile = [](HANDLE, const void*, DWORD, DWORD* written) -> BOOL {
+            *written = 0;
+            SetLastError(failure);
+            return FALSE;
+        };
+        errno = 0;
+        EXPECT_FALSE(platform::writeAll(platform::STANDARD_OUTPUT, "Choice: ", 8));
+        EXPECT_EQ(errno, EPIPE);
+    }
+    for (const DWORD error : {ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED}) {
+        SCOPED_TRACE(testing::Message() << "Win32 error " << error << " on a read");
+        const SavedPlatform saved;
+        failure = error;
+        platform::systemCalls().readFile = [](HANDLE, void*, DWORD, DWORD* got) -> BOOL {
+            *got = 0;
+            SetLastError(failure);
+            return FALSE;
+        };
+        std::array<char, 8> bytes{};
+        EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size()), 0);
+    }
+}
+
+// Puts a pipe end into PIPE_NOWAIT mode: its reads and writes return at once.
+void setNoWait(int descriptor) {
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    EXPECT_NE(SetNamedPipeHandleState(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &mode,
+                                      nullptr, nullptr),
+              0);
+}
+
+// The processor time the calling thread has used.
+std::chrono::nanoseconds threadTime() {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return std::chrono::nanoseconds(100 * (ticks(kernel) + ticks(user)));
+}
+
+// A non-blocking pipe is waited for, as on other systems, without spinning: a read finds a
+// line typed late, and a write into a pipe that is read slowly sends every byte once.
+TEST(WindowsPlatform, NonBlockingPipesAreWaitedFor) {
+    {
+        SCOPED_TRACE("a line typed late");
+        PipeEnds pipe;
+        ASSERT_GE(pipe.readEnd(), 0);
+        setNoWait(pipe.readEnd());
+        std::thread typist([&pipe] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(platform::writeAll(pipe.writeEnd(), "7\r\n", 3));
+        });
+        std::array<char, 8> bytes{};
+        const auto startCpu = threadTime();
+        const auto start = std::chrono::steady_clock::now();
+        const std::ptrdiff_t got = platform::readSome(pipe.readEnd(), bytes.data(), bytes.size());
+        const auto processor = threadTime() - startCpu;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        typist.join();
+        EXPECT_EQ(got, 3);
+        EXPECT_EQ(std::string(bytes.data(), 3), "7\r\n");
+        EXPECT_LT(processor * 2, elapsed) << "the read spun while it waited";
+    }
+    {
+        SCOPED_TRACE("a pipe read slowly");
+        PipeEnds pipe;
+        ASSERT_GE(pipe.readEnd(), 0);
+        setNoWait(pipe.writeEnd());
+        std::minstd_rand random(5);
+        std::string sent(std::size_t{1} << 18, ' ');
+        for (char& c : sent) {
+            c = static_cast<char>('a' + random() % 26);
+        }
+        std::string received;
+        std::thread reader([&pipe, &received, size = sent.size()] {
+            std::array<char, 4096> piece{};
+            while (received.size() < size) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                DWORD got = 0;
+                if (ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(pipe.readEnd())), piece.data(),
+                             piece.size(), &got, nullptr) == 0) {
+                    break;
+                }
+                received.append(piece.data(), got);
+            }
+        });
+        EXPECT_TRUE(platform::writeAll(pipe.writeEnd(), sent.data(), sent.size()));
+        reader.join();
+        EXPECT_EQ(received.size(), sent.size());
+        EXPECT_TRUE(received == sent) << "the bytes that arrived differ from those written";
+    }
 }
 
 }  // namespace

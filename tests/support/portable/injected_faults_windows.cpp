@@ -125,7 +125,11 @@ InjectedFaults::InjectedFaults() {
     state = Faults{};
     platform::SystemCalls& calls = platform::systemCalls();
     state.real = calls;
-    calls = {fakeReadFile, fakeWriteFile, fakeOpen, fakeClose, fakeCloseHandle};
+    calls.readFile = fakeReadFile;
+    calls.writeFile = fakeWriteFile;
+    calls.open = fakeOpen;
+    calls.close = fakeClose;
+    calls.closeHandle = fakeCloseHandle;
 }
 
 InjectedFaults::~InjectedFaults() {
