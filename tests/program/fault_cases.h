@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "file_contents.h"
 #include "session_text.h"
 
 namespace faults {
@@ -332,6 +336,46 @@ void typeIntoPipe(const FaultCase& test, WriteSome writeSome) {
             break;
         default:
             break;
+    }
+}
+
+// How often the text occurs in the file.
+inline std::size_t occurrences(const char* name, const std::string& text) {
+    const std::string contents = contentsOf(name);
+    std::size_t count = 0;
+    for (std::size_t at = contents.find(text); at != std::string::npos;
+         at = contents.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits until the file holds the text at least the given number of times; false after the
+// timeout.
+inline bool waitForText(const char* name, const std::string& text, std::size_t times,
+                        std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (occurrences(name, text) < times) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Types the case's lines, each only once its menu's prompt shows in the file "output", so a
+// line that the program would see only when the input closes gets no answer.
+template <typename WriteSome>
+void typeLateLines(const FaultCase& test, WriteSome writeSome) {
+    std::istringstream lines(test.typed);
+    std::size_t prompts = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!waitForText("output", "Choice: ", ++prompts, std::chrono::seconds(10))) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        feed(writeSome, line + "\n", false);
     }
 }
 

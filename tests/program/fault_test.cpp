@@ -60,30 +60,6 @@ std::size_t fileSizeLimit(const FaultCase& test) {
     }
 }
 
-// How often the text occurs in the file.
-std::size_t occurrences(const char* name, const std::string& text) {
-    const std::string contents = contentsOf(name);
-    std::size_t count = 0;
-    for (std::size_t at = contents.find(text); at != std::string::npos;
-         at = contents.find(text, at + text.size())) {
-        ++count;
-    }
-    return count;
-}
-
-// Waits until the file holds the text at least the given number of times; false after the
-// timeout.
-bool waitForText(const char* name, const std::string& text, std::size_t times = 1) {
-    const auto deadline = std::chrono::steady_clock::now() + RUN_TIMEOUT;
-    while (occurrences(name, text) < times) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // The descriptors the child takes as its standard input and output (-1: leave it closed),
 // and what the test keeps of them to drive the input.
 struct Plumbing {
@@ -221,24 +197,14 @@ void drive(const FaultCase& test, int& feeder) {
         case Input::HugeToken:
             typeIntoPipe(test, writeSome);
             break;
-        case Input::LateLines: {
-            // Each line answers a menu; it is sent only once that menu's prompt shows, so a
-            // line that the program would see only when the input closes gets no answer.
-            std::istringstream lines(test.typed);
-            std::size_t prompts = 0;
-            for (std::string line; std::getline(lines, line);) {
-                if (!waitForText("output", "Choice: ", ++prompts)) {
-                    break;
-                }
-                std::this_thread::sleep_for(100ms);
-                feed(writeSome, line + "\n", false);
-            }
+        case Input::LateLines:
+            typeLateLines(test, writeSome);
             break;
-        }
         case Input::HungUpTerminal:
             feed(writeSome, test.typed, false);
             // Hang up once the program has asked for the record and waits for the answer.
-            waitForText("output", "1) First1 Last1 person1@example.org 555-1 01/01/1970\n");
+            waitForText("output", "1) First1 Last1 person1@example.org 555-1 01/01/1970\n", 1,
+                        RUN_TIMEOUT);
             break;
         case Input::Directory:
         case Input::Closed:

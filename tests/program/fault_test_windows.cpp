@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <thread>
@@ -48,7 +49,6 @@ std::vector<Lack> lacks() {
          "Windows has no SIGPIPE: a broken pipe is always a failed write, as in the case with "
          "SIGPIPE ignored"},
         {FILE_SIZE_LIMIT, "Windows has no limit on the size of a file that a test sets"},
-        {NON_BLOCKING_PIPES, "this runner does not make non-blocking pipes"},
     };
     if (underWine()) {
         missing.push_back({ADDRESS_SPACE_LIMIT, "Wine does not enforce a job's memory limit"});
@@ -108,13 +108,20 @@ Pipe pipeForChild(bool childReads) {
     return {Handle(read), Handle(write)};
 }
 
+// Puts a pipe end into PIPE_NOWAIT mode: its reads and writes return at once.
+void setNoWait(const Handle& end) {
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    EXPECT_NE(SetNamedPipeHandleState(end.get(), &mode, nullptr, nullptr), 0);
+}
+
 // The handles the child takes as its standard streams (nullptr: it has none), and the
-// test's end of the input pipe.
+// test's ends of the pipes: the one it types into, the one it reads slowly.
 struct Plumbing {
     Handle input;
     Handle output;
     Handle errors;
     Handle feeder;
+    Handle drain;
 };
 
 Plumbing plumb(const FaultCase& test) {
@@ -122,10 +129,14 @@ Plumbing plumb(const FaultCase& test) {
     switch (test.input) {
         case Input::Typed:
         case Input::Endless:
-        case Input::HugeToken: {
+        case Input::HugeToken:
+        case Input::LateLines: {
             Pipe pipe = pipeForChild(true);
             plumbing.input = std::move(pipe.read);
             plumbing.feeder = std::move(pipe.write);
+            if (test.input == Input::LateLines) {
+                setNoWait(plumbing.input);
+            }
             break;
         }
         case Input::WriteOnly:
@@ -134,7 +145,6 @@ Plumbing plumb(const FaultCase& test) {
         case Input::Closed:
         case Input::Directory:
         case Input::HungUpTerminal:
-        case Input::LateLines:
             break;
     }
     switch (test.output) {
@@ -153,6 +163,13 @@ Plumbing plumb(const FaultCase& test) {
             plumbing.output = std::move(pipe.write);
             break;
         }
+        case Output::SlowReader: {
+            Pipe pipe = pipeForChild(false);
+            plumbing.output = std::move(pipe.write);
+            plumbing.drain = std::move(pipe.read);
+            setNoWait(plumbing.output);
+            break;
+        }
         default:
             break;
     }
@@ -162,14 +179,37 @@ Plumbing plumb(const FaultCase& test) {
 
 // Types the case's input into its pipe, then closes the pipe.
 void drive(const FaultCase& test, Handle& feeder) {
-    typeIntoPipe(test, [&feeder](const char* bytes, std::size_t count) -> std::ptrdiff_t {
+    const auto writeSome = [&feeder](const char* bytes, std::size_t count) -> std::ptrdiff_t {
         DWORD written = 0;
         if (WriteFile(feeder.get(), bytes, static_cast<DWORD>(count), &written, nullptr) == 0) {
             return -1;
         }
         return static_cast<std::ptrdiff_t>(written);
-    });
+    };
+    if (test.input == Input::LateLines) {
+        typeLateLines(test, writeSome);
+    } else {
+        typeIntoPipe(test, writeSome);
+    }
     feeder.close();
+}
+
+// Larger than any sound run here writes, far smaller than a loop that goes on writing.
+constexpr std::size_t OUTPUT_BOUND = std::size_t{4} << 20;
+
+// Reads the pipe slowly until its writer closes it, keeping what arrives within the bound.
+std::string drainSlowly(HANDLE source) {
+    std::string received;
+    std::array<char, 4096> piece{};
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DWORD got = 0;
+        if (ReadFile(source, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) == 0 ||
+            received.size() > OUTPUT_BOUND) {
+            return received;
+        }
+        received.append(piece.data(), got);
+    }
 }
 
 // The program, built next to this test program: ADDRESSBOOK_PROGRAM_FROM_TESTS is its path
@@ -224,6 +264,12 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     plumbing.output.close();
     plumbing.errors.close();
     std::thread typist(drive, std::cref(test), std::ref(plumbing.feeder));
+    std::string drained;
+    std::thread reader;
+    if (plumbing.drain.get() != nullptr) {
+        reader = std::thread(
+            [&drained, source = plumbing.drain.get()] { drained = drainSlowly(source); });
+    }
     const bool ended = WaitForSingleObject(process.get(), RUN_TIMEOUT_MS) == WAIT_OBJECT_0;
     if (!ended) {
         // Its end closes the input pipe, which ends the typist's endless writes.
@@ -231,6 +277,9 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
         WaitForSingleObject(process.get(), INFINITE);
     }
     typist.join();
+    if (reader.joinable()) {
+        reader.join();
+    }
 
     ASSERT_TRUE(ended) << "still running after the timeout";
     DWORD status = 0;
@@ -240,6 +289,9 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
         // Standard error went into the same file, after the output.
         EXPECT_TRUE(sameText(contentsOf("output"), test.shown + test.diagnostic));
     } else {
+        if (test.output == Output::SlowReader) {
+            EXPECT_TRUE(sameText(drained, test.shown));
+        }
         EXPECT_EQ(contentsOf("errors"), test.diagnostic);
     }
 }
