@@ -1,6 +1,12 @@
-# Read by cpack before it builds each package. The Debian package's dependencies are read off
-# the binary by dpkg-shlibdeps, and CPack finds the binary with `file`; without either it
-# would fail obscurely or build a package without its Depends line.
+# Read by cpack before it builds each package. A package is a release: CHANGELOG.md must
+# describe its version.
+if(CPACK_ADDRESSBOOK_RELEASE_DATE STREQUAL "unreleased")
+    message(FATAL_ERROR "${CPACK_ADDRESSBOOK_CHANGELOG_ADVICE}")
+endif()
+
+# The Debian package's dependencies are read off the binary by dpkg-shlibdeps, and CPack finds
+# the binary with `file`; without either it would fail obscurely or build a package without
+# its Depends line.
 if(CPACK_GENERATOR STREQUAL "DEB")
     find_program(ADDRESSBOOK_FILE_COMMAND file)
     find_program(ADDRESSBOOK_DPKG_SHLIBDEPS dpkg-shlibdeps)

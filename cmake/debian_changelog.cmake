@@ -1,8 +1,8 @@
 # Writes the Debian changelog of the package from CHANGELOG.md, for cmake -P:
 #   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DMAINTAINER="..." -P this
-# Each released section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; the newest
-# must be VERSION, so the package never claims a version its changelog does not describe. The
-# Unreleased section is left out: it belongs to no version yet. A Debian changelog is plain
+# Each released section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; a package
+# is built only when the newest is VERSION, so that it never claims a version its changelog
+# does not describe. The Unreleased section is left out: it belongs to no version yet. A Debian changelog is plain
 # text: the items of all groups ("### Added") become one list of "*" items, and Markdown's
 # code spans and links become their bare text. Lines keep their breaks (CHANGELOG.md is
 # wrapped so that they stay within 80 columns). Each entry is dated at noon UTC, and a release
@@ -91,8 +91,10 @@ foreach(line IN LISTS lines)
 endforeach()
 finish_entry()
 
+# The package refuses a version that its changelog does not describe (cpack_checks.cmake);
+# other builds go on with the releases there are.
 if(NOT newest STREQUAL VERSION)
-    message(FATAL_ERROR "CHANGELOG.md's newest release is '${newest}', the project's version "
+    message(STATUS "CHANGELOG.md's newest release is '${newest}', the project's version "
         "is '${VERSION}': describe the version in CHANGELOG.md before packaging it")
 endif()
 

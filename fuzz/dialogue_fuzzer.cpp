@@ -34,9 +34,9 @@ constexpr std::size_t WRITTEN_AFTER_FAILURE = 64;
 // fault: the run must end instead.
 class TypedInput : public std::streambuf {
 public:
-    TypedInput(std::string_view text, std::size_t failAt, std::ios& reading,
+    TypedInput(std::string_view text, std::size_t errorAt, std::ios& reading,
                const OutputLimit& prompts)
-        : typed(text), failAt(failAt), stream(reading), output(prompts) {}
+        : typed(text), failAt(errorAt), stream(reading), output(prompts) {}
 
     [[nodiscard]] bool failed() const { return failure; }
     // Output written when the failure (or refusal after the output's failure) happened.

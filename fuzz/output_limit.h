@@ -15,8 +15,8 @@ class OutputLimit : public std::streambuf {
 public:
     static constexpr std::size_t NEVER = std::numeric_limits<std::size_t>::max();
 
-    explicit OutputLimit(std::size_t limit, std::size_t failAt = NEVER)
-        : limit(limit), failAt(failAt) {}
+    explicit OutputLimit(std::size_t bound, std::size_t failure = NEVER)
+        : limit(bound), failAt(failure) {}
 
     // True once a byte was refused.
     [[nodiscard]] bool failed() const { return refused; }
