@@ -54,6 +54,15 @@ const std::vector<Character> CHARACTERS = {
     {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
     {"the highest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     {"a nul byte", "\0"s, u"\0"s},
+    // The ends of each length's range, and those next to the surrogates.
+    {"the last of one byte", "\x7F", u"\u007F"},
+    {"the first of two bytes", "\xC2\x80", u"\u0080"},
+    {"the last of two bytes", "\xDF\xBF", u"\u07FF"},
+    {"the first of three bytes", "\xE0\xA0\x80", u"\u0800"},
+    {"the last before the surrogates", "\xED\x9F\xBF", u"\uD7FF"},
+    {"the first after the surrogates", "\xEE\x80\x80", u"\uE000"},
+    {"the last of three bytes", "\xEF\xBF\xBF", u"\uFFFF"},
+    {"the first of four bytes", "\xF0\x90\x80\x80", u"\U00010000"},
 };
 
 // Every character comes out whole wherever the pieces cut it, and nothing around it is lost
@@ -100,6 +109,7 @@ TEST(ConsoleText, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
         {"a lead byte followed by another", {"\xC3", "\xC3\xA9"}, u"\uFFFD\u00E9"},
         {"a lead byte followed by a line end", {"\xF0\x9F\x98\n"}, u"\uFFFD\n"},
         {"a sequence cut at the end of the text", {"ok\xF0\x9F\x98"}, u"ok\uFFFD"},
+        {"a three-byte lead broken off, then two bytes", {"\xE0", "\xC3\x80"}, u"\uFFFD\u00C0"},
     };
     for (const Broken& test : cases) {
         SCOPED_TRACE(test.name);
@@ -144,6 +154,12 @@ TEST(ConsoleText, SaysWhileItHoldsACutSequence) {
     EXPECT_EQ(units[0], REPLACEMENT_CHARACTER);
     EXPECT_FALSE(converter.holding());
     EXPECT_EQ(converter.finish(units), 0U);
+
+    Utf16ToUtf8 encoder;
+    char bytes[Utf16ToUtf8::roomFor(1)];
+    EXPECT_EQ(encoder.convert(u"\xD83D", 1, bytes), 0U);
+    EXPECT_EQ(encoder.finish(bytes), 3U);
+    EXPECT_EQ(encoder.finish(bytes), 0U) << "a surrogate ended twice";
 }
 
 }  // namespace
