@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Times whole runs of the release binary on generated contacts files of 10^4, 10^5 and 10^6
-# records and writes BENCHMARKS.md with a table, a plot (bench/scaling.png) and the machine.
+# records and writes a report with a table, a plot and the machine, and checks the targets.
 #
-# Each scenario runs RUNS times (default 5), interleaved with `wc -w` on the same file as the
-# floor, and the median wall time is reported; peak memory comes from /usr/bin/time -v.
-# Output of the program goes to a pipe. Usage: bench/run_scaling.sh [RUNS]
+# Each scenario runs RUNS times (default 5), interleaved with the data model's floor
+# (bench/floor_reference.cpp: the file split into heap records of five strings in a linked
+# list, freed, and printed for the print scenarios) and with `wc -w` on the same file, and
+# the median wall time is reported; peak memory comes from /usr/bin/time -v. Output goes to a
+# pipe. The targets are set on the ratio to the floor, which does the same work as the
+# program and so moves with it from machine to machine; `wc -w` is shown beside it.
+#
+# Usage: bench/run_scaling.sh [--update] [RUNS]
+# The report goes to build/bench/report/ (BENCHMARKS.md and scaling.png); with --update it
+# replaces BENCHMARKS.md and bench/scaling.png in the tree. Exits 1 when a target is not met.
 set -euo pipefail
 exec </dev/null
 cd "$(dirname "$0")/.."
 root=$PWD
+update=false
+if [[ ${1:-} == --update ]]; then
+    update=true
+    shift
+fi
 runs=${1:-5}
 sizes=(10000 100000 1000000)
 scenarios=(load print select)
@@ -33,6 +45,17 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 program=$root/build/bench/app/addressbook
 generator=$root/build/bench/bench/generate_contacts
+floor=$root/build/bench/bench/floor_reference
+if $update; then
+    report=$root/BENCHMARKS.md
+    plot=$root/bench/scaling.png
+    plot_link=bench/scaling.png
+else
+    mkdir -p "$root/build/bench/report"
+    report=$root/build/bench/report/BENCHMARKS.md
+    plot=$root/build/bench/report/scaling.png
+    plot_link=scaling.png
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,6 +78,19 @@ run_scenario() {
     awk -F': ' '/Maximum resident set size/ { print $2 }' "$dir/$scenario.time" >>"$dir/$scenario.memory"
 }
 
+# One timed run of the floor, loading only or printing too.
+run_floor() {
+    local dir=$1 mode=$2 start end
+    start=$(now)
+    if [[ $mode == print ]]; then
+        "$floor" "$dir/contacts.txt" print | cat >/dev/null
+    else
+        "$floor" "$dir/contacts.txt"
+    fi
+    end=$(now)
+    elapsed "$start" "$end" >>"$dir/floor-$mode.times"
+}
+
 run_wc() {
     local dir=$1 start end
     start=$(now)
@@ -72,6 +108,8 @@ for size in "${sizes[@]}"; do
     (cd "$dir" && "$program" <"$work/load.in" >/dev/null && wc -w contacts.txt >/dev/null)
     for ((r = 0; r < runs; r++)); do
         run_wc "$dir"
+        run_floor "$dir" load
+        run_floor "$dir" print
         for scenario in "${scenarios[@]}"; do
             (cd "$dir" && run_scenario "$dir" "$scenario")
         done
@@ -85,6 +123,8 @@ declare -A time peak
 for size in "${sizes[@]}"; do
     dir=$work/$size
     time[$size,wc]=$(median <"$dir/wc.times")
+    time[$size,floor-load]=$(median <"$dir/floor-load.times")
+    time[$size,floor-print]=$(median <"$dir/floor-print.times")
     for scenario in "${scenarios[@]}"; do
         time[$size,$scenario]=$(median <"$dir/$scenario.times")
     done
@@ -94,26 +134,31 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k * 1024 / 1e6 }'; }
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "NOT met" }'; }
+# The floor that each scenario is measured against.
+declare -A floor_of=([load]=floor-load [print]=floor-print [select]=floor-print)
 
 big=1000000
 mid=100000
 {
-    printf '# records\twc\tload\tprint\tselect\n'
+    printf '# records\twc\tload\tprint\tselect\tfloor-load\tfloor-print\n'
     for size in "${sizes[@]}"; do
-        printf '%s\t%s\t%s\t%s\t%s\n' "$size" "${time[$size,wc]}" "${time[$size,load]}" \
-            "${time[$size,print]}" "${time[$size,select]}"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$size" "${time[$size,wc]}" "${time[$size,load]}" \
+            "${time[$size,print]}" "${time[$size,select]}" "${time[$size,floor-load]}" \
+            "${time[$size,floor-print]}"
     done
 } >"$work/plot.dat"
 gnuplot <<EOF
 set terminal pngcairo size 900,600 noenhanced
-set output '$root/bench/scaling.png'
+set output '$plot'
 set title 'addressbook: median wall time of whole runs against records'
 set xlabel 'records in contacts.txt'
 set ylabel 'seconds'
 set logscale xy
 set key top left
 set grid
-plot '$work/plot.dat' using 1:2 with linespoints title 'wc -w (floor)', \
+plot '$work/plot.dat' using 1:6 with linespoints title 'floor: load', \
+     '' using 1:7 with linespoints title 'floor: load and print', \
+     '' using 1:2 with linespoints title 'wc -w', \
      '' using 1:3 with linespoints title 'load only (8)', \
      '' using 1:4 with linespoints title 'load and print (7, 8)', \
      '' using 1:5 with linespoints title 'load and selection listing (2, -1, 8)'
@@ -123,7 +168,7 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 {
     echo "# Benchmarks"
     echo
-    echo "Written by \`bench/run_scaling.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); run it again to refresh."
+    echo "Written by \`bench/run_scaling.sh --update\` on $(date -u '+%Y-%m-%d %H:%M UTC'); \`bench/run_scaling.sh\` checks the targets again."
     echo "Machine: $cpu, $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory,"
     echo "Linux $(uname -r), $(c++ --version | head -n 1). Machines here are shared: read the ratios,"
     echo "which compare runs made side by side, rather than the absolute seconds."
@@ -132,37 +177,44 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo
     echo "The release binary (\`build/bench/app/addressbook\`) on generated files (\`generate_contacts N\`:"
     echo "names of varied length, emails of 20 to 40 characters, phone numbers, mm/dd/yyyy dates),"
-    echo "output to a pipe. Median wall time of $runs runs, interleaved with \`wc -w\` on the same file"
-    echo "(UTF-8 locale; it is slower in the C locale here) as the floor. Peak memory is the largest"
-    echo "maximum resident set of all runs of that size, and the same figure is checked against its target."
+    echo "output to a pipe. Median wall time of $runs runs, interleaved with the data model's floor"
+    echo "(\`build/bench/bench/floor_reference\`: the file read and split on whitespace into heap"
+    echo "records of five \`std::string\` linked in heap nodes, all freed; for the print and the"
+    echo "selection, the records printed in the four-line format too) and with \`wc -w\` (UTF-8"
+    echo "locale) on the same file. Peak memory is the largest maximum resident set of all runs of"
+    echo "that size, and the same figure is checked against its target."
     echo
-    echo "| records | file | wc -w | load only | load and print | load and selection | peak memory | bytes per record |"
-    echo "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+    echo "| records | file | floor: load | floor: print | wc -w | load only | load and print | load and selection | peak memory | bytes per record |"
+    echo "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
     for size in "${sizes[@]}"; do
         bytes=$(wc -c <"$work/$size/contacts.txt")
         kib=${peak[$size]}
-        printf '| %s | %s MB | %s s | %s s (%s×) | %s s (%s×) | %s s (%s×) | %s MB | %s |\n' \
-            "$size" "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')" "${time[$size,wc]}" \
-            "${time[$size,load]}" "$(ratio "${time[$size,load]}" "${time[$size,wc]}")" \
-            "${time[$size,print]}" "$(ratio "${time[$size,print]}" "${time[$size,wc]}")" \
-            "${time[$size,select]}" "$(ratio "${time[$size,select]}" "${time[$size,wc]}")" \
-            "$(mb "$kib")" "$(awk -v k="$kib" -v n="$size" 'BEGIN { printf "%.0f", k * 1024 / n }')"
+        row="| $size | $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
+        row+=" | ${time[$size,floor-load]} s | ${time[$size,floor-print]} s | ${time[$size,wc]} s"
+        for scenario in "${scenarios[@]}"; do
+            t=${time[$size,$scenario]}
+            row+=" | $t s ($(ratio "$t" "${time[$size,${floor_of[$scenario]}]}")× floor,"
+            row+=" $(ratio "$t" "${time[$size,wc]}")× wc)"
+        done
+        row+=" | $(mb "$kib") MB | $(awk -v k="$kib" -v n="$size" 'BEGIN { printf "%.0f", k * 1024 / n }') |"
+        echo "$row"
     done
     echo
-    echo "(×: the time as a multiple of \`wc -w\` on the same file in the same run.)"
+    echo "(× floor: the time as a multiple of the floor's for the same work, load only or load and"
+    echo "print, on the same file in the same run; × wc: the same against \`wc -w\`.)"
     echo
-    echo "![median wall time against records](bench/scaling.png)"
+    echo "![median wall time against records]($plot_link)"
     echo
     echo "## Targets at 10^6 records"
     echo
     echo "| target | limit | measured | |"
     echo "| --- | ---: | ---: | --- |"
-    for pair in "load:1.5:load only" "print:2:load and print" "select:2:load and selection listing"; do
+    for pair in "load:1:load only" "print:1.2:load and print" "select:1.2:load and selection listing"; do
         IFS=: read -r scenario limit label <<<"$pair"
-        r=$(ratio "${time[$big,$scenario]}" "${time[$big,wc]}")
-        echo "| $label, × wc -w | $limit | $r | $(verdict "$r" "$limit") |"
+        r=$(ratio "${time[$big,$scenario]}" "${time[$big,${floor_of[$scenario]}]}")
+        echo "| $label, × floor | $limit | $r | $(verdict "$r" "$limit") |"
     done
-    for scenario in wc "${scenarios[@]}"; do
+    for scenario in "${scenarios[@]}"; do
         g=$(ratio "${time[$big,$scenario]}" "${time[$mid,$scenario]}")
         echo "| growth 10^5 → 10^6, $scenario | 12 | $g | $(verdict "$g" 12) |"
     done
@@ -180,5 +232,10 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
             grep -E '^(BM_|Benchmark)'
     done
     echo '```'
-} >"$root/BENCHMARKS.md"
-echo "wrote BENCHMARKS.md and bench/scaling.png" >&2
+} >"$report"
+echo "wrote $report and $plot" >&2
+if grep -q 'NOT met' "$report"; then
+    grep 'NOT met' "$report" >&2
+    echo "a target is not met" >&2
+    exit 1
+fi
