@@ -168,7 +168,7 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
 {
     echo "# Benchmarks"
     echo
-    echo "Written by \`bench/run_scaling.sh --update\` on $(date -u '+%Y-%m-%d %H:%M UTC'); \`bench/run_scaling.sh\` checks the targets again."
+    echo "Written by \`bench/run_scaling.sh$($update && echo ' --update')\` on $(date -u '+%Y-%m-%d %H:%M UTC'); \`bench/run_scaling.sh\` checks the targets again."
     echo "Machine: $cpu, $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo) memory,"
     echo "Linux $(uname -r), $(c++ --version | head -n 1). Machines here are shared: read the ratios,"
     echo "which compare runs made side by side, rather than the absolute seconds."
