@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
         std::string out;
         for (const Node* node = head; node != nullptr; node = node->next) {
             const Record& r = *node->record;
-            out += r.first + ' ' + r.last + " (" + r.birth + ")\n" + r.phone + '\n' + r.email +
-                   "\n\n";
+            out +=
+                r.first + ' ' + r.last + " (" + r.birth + ")\n" + r.phone + '\n' + r.email + "\n\n";
             if (out.size() >= (std::size_t{1} << 16)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);
                 out.clear();
