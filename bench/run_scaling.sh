@@ -214,9 +214,13 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
         r=$(ratio "${time[$big,$scenario]}" "${time[$big,${floor_of[$scenario]}]}")
         echo "| $label, × floor | $limit | $r | $(verdict "$r" "$limit") |"
     done
+    # Growth as a multiple of the floor's own growth over the same sizes: linear where the
+    # data model is, whatever the machine's caches make of ten times the records.
     for scenario in "${scenarios[@]}"; do
-        g=$(ratio "${time[$big,$scenario]}" "${time[$mid,$scenario]}")
-        echo "| growth 10^5 → 10^6, $scenario | 12 | $g | $(verdict "$g" 12) |"
+        base=${floor_of[$scenario]}
+        g=$(awk -v a="${time[$big,$scenario]}" -v b="${time[$mid,$scenario]}" \
+            -v c="${time[$big,$base]}" -v d="${time[$mid,$base]}" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')
+        echo "| growth 10^5 → 10^6, $scenario, × the floor's growth | 1.25 | $g | $(verdict "$g" 1.25) |"
     done
     echo "| peak memory, MB (10^6 B) | 270 | $(mb "${peak[$big]}") | $(verdict "$(mb "${peak[$big]}")" 270) |"
     echo

@@ -4,6 +4,12 @@ if(CPACK_ADDRESSBOOK_RELEASE_DATE STREQUAL "unreleased")
     message(FATAL_ERROR "${CPACK_ADDRESSBOOK_CHANGELOG_ADVICE}")
 endif()
 
+# Every file in a package is dated by SOURCE_DATE_EPOCH, the release's unless the caller sets
+# one, so that a package built again from the same commit is the same to the byte.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ADDRESSBOOK_SOURCE_DATE_EPOCH})
+endif()
+
 # The Debian package's dependencies are read off the binary by dpkg-shlibdeps, and CPack finds
 # the binary with `file`; without either it would fail obscurely or build a package without
 # its Depends line.
