@@ -91,11 +91,12 @@ int main(int argc, char** argv) {
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
-    while (head != nullptr) {
-        Node* next = head->next;
-        delete head->record;
-        delete head;
-        head = next;
+    // Freed from the last node back, along the links the other way.
+    while (tail != nullptr) {
+        Node* previous = tail->previous;
+        delete tail->record;
+        delete tail;
+        tail = previous;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,10 +1,12 @@
-# Writes the Debian changelog of the package from CHANGELOG.md, for cmake -P:
-#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DMAINTAINER="..." -P this
-# Each released section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; a package
-# is built only when the newest is VERSION, so that it never claims a version its changelog
-# does not describe. The Unreleased section is left out: it belongs to no version yet. A Debian changelog is plain
-# text: the items of all groups ("### Added") become one list of "*" items, and Markdown's
-# code spans and links become their bare text. Lines keep their breaks (CHANGELOG.md is
+# Writes a package's changelog from CHANGELOG.md, for cmake -P:
+#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DMAINTAINER="..."
+#         [-DFORMAT=rpm] -P this
+# in Debian's format, or with FORMAT=rpm in that of an RPM spec's %changelog. Each released
+# section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; a package is built only
+# when the newest is VERSION, so that it never claims a version its changelog does not
+# describe. The Unreleased section is left out: it belongs to no version yet. Both formats
+# are plain text: the items of all groups ("### Added") become one list of items, and
+# Markdown's code spans and links become their bare text. Lines keep their breaks (CHANGELOG.md is
 # wrapped so that they stay within 80 columns). Each entry is dated at noon UTC, and a release
 # on the same day as the one before it a minute after that one: Debian requires every entry
 # to be newer than the one below it.
@@ -73,8 +75,17 @@ foreach(line IN LISTS lines)
             if(newest STREQUAL "")
                 set(newest "${CMAKE_MATCH_1}")
             endif()
+            set(entry_version "${CMAKE_MATCH_1}")
             set(entry_date "${CMAKE_MATCH_2}")
-            set(entry "addressbook (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+            if(FORMAT STREQUAL "rpm")
+                # "* Tue Dec 22 2026 The addressbook developers <...> - 1.0.0"
+                rfc2822_date("${entry_date}" 0 stamp)
+                string(REGEX REPLACE "^(...), (..) (...) (....) .*$" "\\1 \\3 \\2 \\4" day "${stamp}")
+                # The package of each version is its release 1.
+                set(entry "* ${day} ${MAINTAINER} - ${entry_version}-1\n")
+            else()
+                set(entry "addressbook (${entry_version}) unstable; urgency=medium\n\n")
+            endif()
             set(in_release TRUE)
         elseif(NOT line STREQUAL "## Unreleased")
             message(FATAL_ERROR "CHANGELOG.md: '${line}' is neither '## Unreleased' nor "
@@ -82,7 +93,13 @@ foreach(line IN LISTS lines)
         endif()
     elseif(in_release)
         plain_text("${line}" line)
-        if(line MATCHES "^- (.*)")
+        if(FORMAT STREQUAL "rpm")
+            if(line MATCHES "^- (.*)")
+                string(APPEND entry "- ${CMAKE_MATCH_1}\n")
+            elseif(line MATCHES "^  (.*)")
+                string(APPEND entry "  ${CMAKE_MATCH_1}\n")
+            endif()
+        elseif(line MATCHES "^- (.*)")
             string(APPEND entry "  * ${CMAKE_MATCH_1}\n")
         elseif(line MATCHES "^  (.*)")
             string(APPEND entry "    ${CMAKE_MATCH_1}\n")
@@ -114,7 +131,11 @@ endforeach()
 
 set(output "")
 foreach(index RANGE ${last})
-    rfc2822_date("${date_${index}}" ${minutes_${index}} stamp)
-    string(APPEND output "${entry_${index}}\n -- ${MAINTAINER}  ${stamp}\n\n")
+    if(FORMAT STREQUAL "rpm")
+        string(APPEND output "${entry_${index}}\n")
+    else()
+        rfc2822_date("${date_${index}}" ${minutes_${index}} stamp)
+        string(APPEND output "${entry_${index}}\n -- ${MAINTAINER}  ${stamp}\n\n")
+    endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${output}")
