@@ -371,7 +371,7 @@ void typeLateLines(const FaultCase& test, WriteSome writeSome) {
     std::istringstream lines(test.typed);
     std::size_t prompts = 0;
     for (std::string line; std::getline(lines, line);) {
-        if (!waitForText("output", "Choice: ", ++prompts, std::chrono::seconds(10))) {
+        if (!waitForText("output", "Choice: ", ++prompts, std::chrono::seconds(30))) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -37,8 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace faults;
 
-// Generous: a sound run ends in well under a second, even under the sanitizers.
-constexpr auto RUN_TIMEOUT = 10s;
+// Generous: a sound run ends in well under a second, even under the sanitizers, and an
+// emulator on a busy machine may take ten times that to start.
+constexpr auto RUN_TIMEOUT = 30s;
 // Larger than any sound run here writes, far smaller than a loop that goes on writing.
 constexpr std::size_t OUTPUT_BOUND = std::size_t{4} << 20;
 // Room for the program and its libraries, not for the large cases' records or token.

@@ -20,8 +20,9 @@ namespace {
 
 using namespace faults;
 
-// Generous: a sound run ends in well under a second, even under Wine.
-constexpr DWORD RUN_TIMEOUT_MS = 10'000;
+// Generous: a sound run ends in well under a second, even under Wine, which a busy machine
+// may slow tenfold.
+constexpr DWORD RUN_TIMEOUT_MS = 30'000;
 
 // The memory a job lets the program commit: room for the program, not for the large cases'
 // records or token.

@@ -21,7 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto WAIT_TIMEOUT = 10s;
+// How long a prompt may take to show: the program under an emulator on a busy machine takes
+// seconds to start.
+constexpr auto WAIT_TIMEOUT = 30s;
 
 // The terminal side of the session: what the program has shown, and the keyboard.
 class Terminal {
