@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -179,6 +181,7 @@ struct FakeConsole {
     std::vector<std::u16string> typed;
     std::size_t reads = 0;
     std::u16string shown;
+    DWORD writeLimit = 0;  // the most units one write takes, or 0 for all
 };
 
 FakeConsole console;
@@ -207,8 +210,10 @@ void useFakeConsole(std::vector<std::u16string> typed) {
     };
     calls.writeConsole = [](HANDLE /*handle*/, const char16_t* units, DWORD count,
                             DWORD* written) -> BOOL {
-        console.shown.append(units, count);
-        *written = count;
+        const DWORD taken =
+            console.writeLimit == 0 ? count : std::min<DWORD>(count, console.writeLimit);
+        console.shown.append(units, taken);
+        *written = taken;
         return TRUE;
     };
     calls.closeHandle = [](HANDLE /*handle*/) -> BOOL { return TRUE; };
@@ -236,16 +241,38 @@ TEST(WindowsConsole, ShowsTheProgramsUtf8AsItsCharacters) {
     EXPECT_EQ(console.shown, u"Jos\u00E9 \u4E2D\n\uFFFDA\uFFFD");
 }
 
+// A console that takes only part of a write is given the rest, each unit once.
+TEST(WindowsConsole, ShortWritesAreCompleted) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    console.writeLimit = 3;
+    const std::string text = "Jos\xC3\xA9 M\xC3\xBCller \xE4\xB8\xAD\xE6\x96\x87\n";
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, text.data(), text.size()));
+    EXPECT_EQ(console.shown, u"Jos\u00E9 M\u00FCller \u4E2D\u6587\n");
+}
+
+// What one console was left holding is not shown on another that takes its place.
+TEST(WindowsConsole, ANewConsoleStartsAfresh) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "\xE4\xB8", 2));
+    useFakeConsole({});
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "A", 1));
+    EXPECT_EQ(console.shown, u"A");
+}
+
 // What is typed reaches the program as UTF-8, in pieces of any size it asks for, a surrogate
 // pair that two reads cut included, and each byte once. A line that begins with Ctrl+Z ends
 // the input; a Ctrl+Z elsewhere is text.
 TEST(WindowsConsole, HandsWhatIsTypedOverAsUtf8UntilALineBeginsWithCtrlZ) {
-    const std::string expected = "Jos\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\nab\x1A\r\n";
+    const std::string expected =
+        "Jos\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\r\nab\x1A\r\ngh\x1Aij\r\n";
     for (const std::size_t piece : {1, 2, 3, 7, 4096}) {
         SCOPED_TRACE(testing::Message() << "pieces of " << piece << " bytes");
         const SavedPlatform saved;
-        useFakeConsole({u"Jos\u00E9 \u4E2D \xD83D", u"\xDE00\r\n", u"ab\x1A\r\n", u"\x1A\r\n",
-                        u"never read\r\n"});
+        // A line longer than a read comes in two reads; a Ctrl+Z that starts the second is text.
+        useFakeConsole({u"Jos\u00E9 \u4E2D \xD83D", u"\xDE00\r\n", u"ab\x1A\r\n", u"gh",
+                        u"\x1Aij\r\n", u"\x1A\r\n", u"never read\r\n"});
         std::string received;
         std::vector<char> bytes(piece);
         for (std::ptrdiff_t got = 0;
@@ -256,7 +283,7 @@ TEST(WindowsConsole, HandsWhatIsTypedOverAsUtf8UntilALineBeginsWithCtrlZ) {
         EXPECT_EQ(received, expected);
         EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), piece), 0)
             << "read on after the end";
-        EXPECT_EQ(console.reads, 4U);
+        EXPECT_EQ(console.reads, 6U);
     }
 }
 
@@ -332,6 +359,13 @@ std::chrono::nanoseconds threadTime() {
 TEST(WindowsPlatform, NonBlockingPipesAreWaitedFor) {
     {
         SCOPED_TRACE("a line typed late");
+        const SavedPlatform saved;
+        static std::atomic<int> pauses{0};
+        pauses = 0;
+        platform::systemCalls().sleep = [](DWORD milliseconds) {
+            ++pauses;
+            Sleep(milliseconds);
+        };
         PipeEnds pipe;
         ASSERT_GE(pipe.readEnd(), 0);
         setNoWait(pipe.readEnd());
@@ -349,6 +383,8 @@ TEST(WindowsPlatform, NonBlockingPipesAreWaitedFor) {
         EXPECT_EQ(got, 3);
         EXPECT_EQ(std::string(bytes.data(), 3), "7\r\n");
         EXPECT_LT(processor * 2, elapsed) << "the read spun while it waited";
+        // Waits of 1, 2, 4, 8 and then 16 ms: about twenty in 300 ms, not thousands.
+        EXPECT_LT(pauses.load(), 100) << "the read waited in pauses too short to be waits";
     }
     {
         SCOPED_TRACE("a pipe read slowly");
