@@ -1,7 +1,7 @@
 # Writes a package's changelog from CHANGELOG.md, for cmake -P:
 #   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DMAINTAINER="..."
 #         [-DFORMAT=rpm] -P this
-# in Debian's format, or with FORMAT=rpm in that of an RPM spec's %changelog. Each released
+# in Debian's format, or with FORMAT=rpm as the %changelog section that rpmbuild takes. Each released
 # section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; a package is built only
 # when the newest is VERSION, so that it never claims a version its changelog does not
 # describe. The Unreleased section is left out: it belongs to no version yet. Both formats
