@@ -3,9 +3,9 @@
 #         [-DFORMAT=rpm] -P this
 # in Debian's format, or with FORMAT=rpm as the %changelog section that rpmbuild takes.
 # Each released section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; a package
-# is built only when the newest is VERSION, so that it never claims a version its changelog does not
-# describe. The Unreleased section is left out: it belongs to no version yet. Both formats
-# are plain text: the items of all groups ("### Added") become one list of items, and
+# is built only when the newest is VERSION, so that it never claims a version its changelog
+# does not describe. The Unreleased section is left out: it belongs to no version yet. Both
+# formats are plain text: the items of all groups ("### Added") become one list of items, and
 # Markdown's code spans and links become their bare text. Lines keep their breaks (CHANGELOG.md is
 # wrapped so that they stay within 80 columns). Each entry is dated at noon UTC, and a release
 # on the same day as the one before it a minute after that one: Debian requires every entry
