@@ -25,9 +25,6 @@ public:
     // which has room for one: 0 or 1.
     std::size_t finish(char16_t* out);
 
-    // True while bytes of a cut sequence are held.
-    [[nodiscard]] bool holding() const { return held > 0; }
-
 private:
     // Writes the code point as one or two units.
     static std::size_t put(char32_t codePoint, char16_t* out);

@@ -141,19 +141,17 @@ TEST(ConsoleText, LoneSurrogatesBecomeReplacementCharacters) {
     }
 }
 
-// A converter says while it holds part of a sequence, so that the writer knows that nothing is
-// lost when it stops.
-TEST(ConsoleText, SaysWhileItHoldsACutSequence) {
+// Ending the text shows a sequence still held as U+FFFD, once, so that nothing held is lost
+// when the output stops and nothing is shown twice.
+TEST(ConsoleText, EndingTheTextShowsACutSequenceOnce) {
     Utf8ToUtf16 converter;
     char16_t units[2];
     const std::string cut = "\xE4\xB8";
     const char* next = cut.data();
     EXPECT_EQ(converter.convert(next, next + cut.size(), units, 2), 0U);
-    EXPECT_TRUE(converter.holding());
     EXPECT_EQ(converter.finish(units), 1U);
     EXPECT_EQ(units[0], REPLACEMENT_CHARACTER);
-    EXPECT_FALSE(converter.holding());
-    EXPECT_EQ(converter.finish(units), 0U);
+    EXPECT_EQ(converter.finish(units), 0U) << "a sequence ended twice";
 
     Utf16ToUtf8 encoder;
     char bytes[Utf16ToUtf8::roomFor(1)];
