@@ -6,9 +6,11 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "contact_list.h"
+#include "out_of_memory.h"
 #include "person.h"
 
 namespace {
@@ -21,7 +23,17 @@ namespace {
 bool readNumber(std::int32_t& number) { return static_cast<bool>(std::cin >> number); }
 
 // Reads one whitespace-delimited token; false at the end of the input or on a failure.
-bool readToken(std::string& token) { return static_cast<bool>(std::cin >> token); }
+// Extraction stops at the longest string there can be, which would cut a longer token in
+// two: such a token ends the run as running out of memory does.
+bool readToken(std::string& token) {
+    if (!(std::cin >> token)) {
+        return false;
+    }
+    if (token.size() == token.max_size()) {
+        outOfMemory();
+    }
+    return true;
+}
 
 // True once nothing more will be read: standard input ended, or the console failed.
 bool consoleStopped() { return (std::cin.fail() && std::cin.eof()) || consoleFailed(); }
@@ -112,23 +124,39 @@ constexpr std::array<std::pair<Field, const char*>, 5> ADD_PROMPTS = {{
 }};
 
 // Collects text and writes it in large pieces: listing a million records costs a few
-// thousand stream insertions instead of ten per record.
+// thousand stream insertions instead of ten per record. A value as large as a batch goes out
+// directly, so that what is held stays within a few batches, however long a value is.
 class BatchedOutput {
 public:
-    BatchedOutput() { pending.reserve(OUTPUT_BATCH_SIZE); }
+    BatchedOutput() { pending.reserve(2 * OUTPUT_BATCH_SIZE); }
     ~BatchedOutput() { std::cout << pending; }
     BatchedOutput(const BatchedOutput&) = delete;
     BatchedOutput& operator=(const BatchedOutput&) = delete;
     BatchedOutput(BatchedOutput&&) = delete;
     BatchedOutput& operator=(BatchedOutput&&) = delete;
 
-    // The buffer to append to; it is written out once it is full enough.
-    std::string& text() {
+    // Starts the text of the next record: what was gathered goes out once a batch is full.
+    BatchedOutput& next() {
         if (pending.size() >= OUTPUT_BATCH_SIZE) {
             std::cout << pending;
             pending.clear();
         }
-        return pending;
+        return *this;
+    }
+
+    BatchedOutput& operator<<(std::string_view piece) {
+        if (piece.size() < OUTPUT_BATCH_SIZE) {
+            pending += piece;
+        } else {
+            std::cout << pending << piece;
+            pending.clear();
+        }
+        return *this;
+    }
+
+    BatchedOutput& operator<<(char c) {
+        pending.push_back(c);
+        return *this;
     }
 
 private:
@@ -136,35 +164,22 @@ private:
 };
 
 // The print format: names and birth date, phone, email, an empty line.
-void appendPrinted(std::string& out, const Person& person) {
-    out += person.getFirstName();
-    out += ' ';
-    out += person.getLastName();
-    out += " (";
-    out += person.getBirthDate();
-    out += ")\n";
-    out += person.getPhoneNumber();
-    out += '\n';
-    out += person.getEmailAddress();
-    out += "\n\n";
+void writePrinted(BatchedOutput& out, const Person& person) {
+    out.next() << person.getFirstName() << ' ' << person.getLastName() << " ("
+               << person.getBirthDate() << ")\n"
+               << person.getPhoneNumber() << '\n'
+               << person.getEmailAddress() << "\n\n";
 }
 
 // One line of the selection listing: number, names, email, phone, birth date.
-void appendListed(std::string& out, std::int32_t index, const Person& person) {
+void writeListed(BatchedOutput& out, std::int32_t index, const Person& person) {
     std::array<char, 16> digits{};
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), index);
-    out.append(digits.data(), result.ptr);
-    out += ") ";
-    out += person.getFirstName();
-    out += ' ';
-    out += person.getLastName();
-    out += ' ';
-    out += person.getEmailAddress();
-    out += ' ';
-    out += person.getPhoneNumber();
-    out += ' ';
-    out += person.getBirthDate();
-    out += '\n';
+    out.next() << std::string_view(digits.data(),
+                                   static_cast<std::size_t>(result.ptr - digits.data()))
+               << ") " << person.getFirstName() << ' ' << person.getLastName() << ' '
+               << person.getEmailAddress() << ' ' << person.getPhoneNumber() << ' '
+               << person.getBirthDate() << '\n';
 }
 
 // The selection listing: every record on one numbered line, counting from 0.
@@ -172,7 +187,7 @@ void writeListing(const ContactList& list) {
     BatchedOutput output;
     std::int32_t index = 0;
     for (const Person* person : list) {
-        appendListed(output.text(), index, *person);
+        writeListed(output, index, *person);
         ++index;
     }
 }
@@ -228,14 +243,13 @@ void printContacts(const ContactList& list) {
     std::cout << "\n- List of contacts -----\n\n";
     BatchedOutput output;
     for (const Person* person : list) {
-        appendPrinted(output.text(), *person);
+        writePrinted(output, *person);
     }
 }
 
 void printContact(const Person& person) {
-    std::string text;
-    appendPrinted(text, person);
-    std::cout << text;
+    BatchedOutput output;
+    writePrinted(output, person);
 }
 
 std::int32_t chooseContact(const ContactList& list) {

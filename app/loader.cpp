@@ -9,6 +9,7 @@
 #include "contact_list.h"
 #include "diagnostic.h"
 #include "input_file.h"
+#include "out_of_memory.h"
 #include "person.h"
 
 namespace {
@@ -71,7 +72,7 @@ private:
             spanning.assign(start, position);
             while (position == end && refill()) {
                 start = skipToken();
-                spanning.append(start, position);
+                gather(start);
             }
             token = spanning;
         }
@@ -79,6 +80,16 @@ private:
             token.remove_prefix(BYTE_ORDER_MARK.size());
         }
         return true;
+    }
+
+    // Adds the bytes from start to the current position to the token that crosses block
+    // ends. A token longer than a string can hold ends the run as running out of memory does.
+    void gather(const char* start) {
+        const auto count = static_cast<std::size_t>(position - start);
+        if (count > spanning.max_size() - spanning.size()) {
+            outOfMemory();
+        }
+        spanning.append(start, count);
     }
 
     // Moves past the bytes of a token within the block; returns where they started.
@@ -138,11 +149,25 @@ bool readContacts(ContactList& list, std::istream& file, std::size_t blockSize) 
     return !tokens.failed();
 }
 
+constexpr const char* LOADING_HEADING = "\n- Loading contacts -----\n";
+
+// The records and the count line.
+bool loadAll(ContactList& list, std::istream& in, std::size_t blockSize) {
+    if (!readContacts(list, in, blockSize)) {
+        return false;
+    }
+    std::cout << list.getCount() << " contacts were loaded successfully from the file\n";
+    return true;
+}
+
 }  // namespace
 
 bool loadContacts(ContactList& list) {
+    // The heading is on the screen before the file is opened: opening a FIFO waits until
+    // something writes into it.
+    std::cout << LOADING_HEADING << std::flush;
     InputFile file(CONTACTS_FILE);
-    if (loadContacts(list, file.stream())) {
+    if (loadAll(list, file.stream(), LOAD_BLOCK_SIZE)) {
         return true;
     }
     reportFailure(std::string("cannot read ") + CONTACTS_FILE, file.error());
@@ -150,10 +175,6 @@ bool loadContacts(ContactList& list) {
 }
 
 bool loadContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
-    std::cout << "\n- Loading contacts -----\n";
-    if (!readContacts(list, in, blockSize)) {
-        return false;
-    }
-    std::cout << list.getCount() << " contacts were loaded successfully from the file\n";
-    return true;
+    std::cout << LOADING_HEADING;
+    return loadAll(list, in, blockSize);
 }

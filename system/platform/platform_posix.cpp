@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,35 +22,49 @@ SystemCalls calls = {
         return ::write(descriptor, bytes, count);
     },
     [](pollfd* watched, nfds_t count, int timeout) { return ::poll(watched, count, timeout); },
+    [](int count, fd_set* reading, fd_set* writing) {
+        return ::select(count, reading, writing, nullptr, nullptr);
+    },
     [](const char* name, int flags) { return ::open(name, flags); },
     [](int descriptor, struct stat* status) { return ::fstat(descriptor, status); },
     [](int descriptor) { return ::close(descriptor); },
+    [](int descriptor, termios* settings) { return ::tcgetattr(descriptor, settings); },
+#ifdef __APPLE__
+    WaitCall::Select,
+#else
+    WaitCall::Poll,
+#endif
 };
 
-// Waits once until the descriptor is ready for events, or reports why it will not be; gives
-// poll's result and the events it saw.
-#ifdef __APPLE__
-// macOS's poll does not wait on terminals; select waits on every kind of descriptor, and
-// shows an error on one as readiness, which the next call then names. The standard streams
-// and the contact file have small numbers, well inside a descriptor set.
-int waitOnce(int descriptor, short events, short& seen) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(descriptor, &set);
-    const bool reading = (events & POLLIN) != 0;
-    const int ready = select(descriptor + 1, reading ? &set : nullptr, reading ? nullptr : &set,
-                             nullptr, nullptr);
-    seen = ready > 0 ? events : 0;
-    return ready;
-}
-#else
-int waitOnce(int descriptor, short events, short& seen) {
+// Waits once with poll until the descriptor is ready for events, or reports why it will not
+// be; gives poll's result and the events it saw.
+int pollOnce(int descriptor, short events, short& seen) {
     pollfd watched{descriptor, events, 0};
     const int ready = calls.poll(&watched, 1, -1);
     seen = watched.revents;
     return ready;
 }
-#endif
+
+// The same with select, which sees no error apart from readiness: the call that is tried
+// next names it. The standard streams have small numbers, well inside a descriptor set; a
+// number outside it cannot be waited for this way.
+int selectOnce(int descriptor, short events, short& seen) {
+    seen = 0;
+    if (descriptor >= FD_SETSIZE) {
+        errno = EINVAL;
+        return -1;
+    }
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(descriptor, &set);
+    const bool reading = (events & POLLIN) != 0;
+    const int ready =
+        calls.select(descriptor + 1, reading ? &set : nullptr, reading ? nullptr : &set);
+    if (ready > 0) {
+        seen = events;
+    }
+    return ready;
+}
 
 // What waiting for a descriptor found.
 enum class Wait {
@@ -61,7 +76,9 @@ enum class Wait {
 Wait waitFor(int descriptor, short events) {
     for (;;) {
         short seen = 0;
-        if (waitOnce(descriptor, events, seen) == -1) {
+        const int ready = calls.waitWith == WaitCall::Select ? selectOnce(descriptor, events, seen)
+                                                             : pollOnce(descriptor, events, seen);
+        if (ready == -1) {
             if (errno == EINTR) {
                 continue;
             }
@@ -113,7 +130,44 @@ private:
     bool errorReported = false;
 };
 
-bool nothingToRead(int error) { return error == ENOENT || error == EACCES || error == EPERM; }
+// What a read that gave no bytes means.
+enum class Nothing {
+    EndOfInput,  // a file's or a pipe's end, or the end-of-input key typed at a terminal
+    HungUp,      // a terminal that hung up: a failure, not the user's end of input
+    Pause,       // a terminal that reads without lines and gave up waiting: wait and read again
+};
+
+// A terminal gives no bytes at its end-of-input key, but also once it has hung up (a logout
+// at its console, a serial line's carrier lost), which it reports as POLLHUP; and, in
+// non-canonical mode with VMIN 0, whenever the user pauses, since that mode has no
+// end-of-input key. Anything other than a character device ends where it gives no bytes.
+Nothing meaningOfNothing(int descriptor) {
+    struct stat status {};
+    if (calls.fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return Nothing::EndOfInput;
+    }
+    pollfd watched{descriptor, POLLIN, 0};
+    if (calls.poll(&watched, 1, 0) > 0 && (watched.revents & POLLHUP) != 0) {
+        return Nothing::HungUp;
+    }
+    termios settings{};
+    if (calls.tcgetattr(descriptor, &settings) != 0) {
+        return Nothing::EndOfInput;
+    }
+    if ((settings.c_lflag & ICANON) == 0 && settings.c_cc[VMIN] == 0) {
+        return Nothing::Pause;
+    }
+    return Nothing::EndOfInput;
+}
+
+// Nothing to read: missing, not this user's to read, or no file at that name at all (a
+// symbolic link that loops, runs through a file or names a path too long), as the shell's
+// test -e sees it. Failures of the system itself (no descriptor left, an I/O error, no
+// memory) are not among them.
+bool nothingToRead(int error) {
+    return error == ENOENT || error == EACCES || error == EPERM || error == ELOOP ||
+           error == ENOTDIR || error == ENAMETOOLONG;
+}
 
 }  // namespace
 
@@ -123,8 +177,28 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
     Retry retry(descriptor, POLLIN);
     for (;;) {
         const ssize_t got = calls.read(descriptor, bytes, count);
-        if (got >= 0 || !retry.worthIt()) {
+        if (got > 0) {
             return got;
+        }
+        if (got < 0) {
+            if (!retry.worthIt()) {
+                return -1;
+            }
+            continue;
+        }
+        switch (meaningOfNothing(descriptor)) {
+            case Nothing::EndOfInput:
+                return 0;
+            case Nothing::HungUp:
+                errno = EIO;
+                return -1;
+            case Nothing::Pause:
+                // As a read that would block: waited for, then tried again.
+                errno = EAGAIN;
+                if (!retry.worthIt()) {
+                    return -1;
+                }
+                break;
         }
     }
 }

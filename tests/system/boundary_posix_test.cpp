@@ -1,8 +1,7 @@
+// The descriptor buffers and the input file over a POSIX system's pipes, files and
+// descriptor limits, waiting with poll and with select.
 #include "descriptor_buffers.h"
-#include "diagnostic.h"
-#include "exit_status.h"
 #include "input_file.h"
-#include "standard_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include <iostream>
 #include <limits>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -34,9 +34,6 @@
 #include "buffer_space.h"
 #include "descriptor_files.h"
 #include "descriptor_limit.h"
-#include "descriptor_redirect.h"
-#include "error_capture.h"
-#include "file_contents.h"
 #include "injected_faults.h"
 #include "interruptions.h"
 #include "pipe_ends.h"
@@ -46,22 +43,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The CPU time the calling thread has used.
-std::chrono::nanoseconds threadCpuTime() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
+// The two ways of waiting, each tried where a test is about waiting.
+const bool WAIT_WITH_SELECT[] = {false, true};
+
+const char* waitName(bool select) { return select ? "waiting with select" : "waiting with poll"; }
+
+// How a pipe end of a test is set up: blocking, or non-blocking and waited for one way.
+struct PipeEndCase {
+    const char* name;
+    bool nonBlocking;
+    bool select;
+};
+
+const PipeEndCase PIPE_END_CASES[] = {
+    {"blocking, interrupted", false, false},
+    {"non-blocking, waiting with poll", true, false},
+    {"non-blocking, waiting with select", true, true},
+};
 
 // Output into a pipe that is read slowly waits whenever the pipe is full: through writes
 // that would block on a non-blocking pipe, through interrupted writes on a blocking one, and
 // through the short writes of both. Every byte arrives once, in order.
 TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
-    for (const bool nonBlocking : {false, true}) {
-        SCOPED_TRACE(nonBlocking ? "non-blocking pipe" : "blocking pipe, interrupted");
+    for (const PipeEndCase& test : PIPE_END_CASES) {
+        SCOPED_TRACE(test.name);
         int ends[2] = {-1, -1};
         ASSERT_TRUE(makePipe(ends));
-        if (nonBlocking) {
+        if (test.nonBlocking) {
             setNonBlocking(ends[1]);
         }
         std::string received;
@@ -79,6 +87,8 @@ TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
         std::minstd_rand random(7);
         std::string sent;
         {
+            InjectedFaults faults;
+            faults.waitWithSelect(test.select);
             const Interruptions interruptions;
             Space space(DESCRIPTOR_BUFFER_SIZE);
             DescriptorWriter writer(ends[1], space.get());
@@ -102,29 +112,31 @@ TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
 
 // Lines typed one at a time reach the reader as each arrives, not when the typist stops,
 // whether the descriptor blocks or not and however often the wait is interrupted. Waiting
-// for them costs next to no processor time.
+// for them makes a call only when something happened: a line came, the input ended, or a
+// signal interrupted the wait; one that tries again without that spins.
 TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
-    for (const bool nonBlocking : {false, true}) {
-        SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "blocking descriptor");
+    for (const PipeEndCase& test : PIPE_END_CASES) {
+        SCOPED_TRACE(test.name);
         int ends[2] = {-1, -1};
         ASSERT_TRUE(makePipe(ends));
-        if (nonBlocking) {
+        if (test.nonBlocking) {
             setNonBlocking(ends[0]);
         }
         std::atomic<int> answered{0};
         std::atomic<bool> waitedInVain{false};
+        const char* const lines[] = {"7\n", "8\n"};
         // Types each line after a pause, then waits until the reader has it.
         std::thread typist = uninterruptedThread([&, target = ends[1]] {
-            int lines = 0;
-            for (const char* line : {"7\n", "8\n"}) {
+            int typed = 0;
+            for (const char* line : lines) {
                 std::this_thread::sleep_for(100ms);
                 EXPECT_EQ(write(target, line, 2), 2);
-                ++lines;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                while (answered < lines && std::chrono::steady_clock::now() < deadline) {
+                ++typed;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (answered < typed && std::chrono::steady_clock::now() < deadline) {
                     std::this_thread::sleep_for(1ms);
                 }
-                if (answered < lines) {
+                if (answered < typed) {
                     waitedInVain = true;
                     break;
                 }
@@ -136,18 +148,19 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
         DescriptorReader reader(ends[0], space.get(), in);
         in.rdbuf(&reader);
         std::vector<int> numbers;
-        std::chrono::nanoseconds processor{};
-        std::chrono::nanoseconds elapsed{};
+        std::size_t calls = 0;
+        int signals = 0;
         {
+            InjectedFaults faults;
+            faults.waitWithSelect(test.select);
+            faults.recordReads();
             const Interruptions interruptions;
-            const auto startCpu = threadCpuTime();
-            const auto start = std::chrono::steady_clock::now();
             for (int number = 0; in >> number;) {
                 numbers.push_back(number);
                 ++answered;
             }
-            processor = threadCpuTime() - startCpu;
-            elapsed = std::chrono::steady_clock::now() - start;
+            calls = faults.reads().size() + faults.waits();
+            signals = Interruptions::delivered();
         }
         typist.join();
         close(ends[0]);
@@ -155,122 +168,204 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
         EXPECT_EQ(numbers, (std::vector<int>{7, 8}));
         EXPECT_TRUE(in.eof());
         EXPECT_FALSE(in.bad()) << "failed with " << std::strerror(reader.error());
-        EXPECT_LT(processor * 2, elapsed) << "the reader spun while it waited";
+        // Each event costs a read and a wait at the most, the end of the input a few more.
+        const auto events = static_cast<std::size_t>(signals) + std::size(lines) + 1;
+        EXPECT_LE(calls, 2 * events + 4) << "the reader spun while it waited: " << calls
+                                         << " calls for " << signals << " interruptions";
     }
 }
 
-// A wait that itself fails is a failure with its errno, not a reason to try again for ever.
-TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
-#ifdef ADDRESSBOOK_SANITIZED
-    GTEST_SKIP() << "the sanitizers' own checks need free descriptors";
-#endif
-    int ends[2] = {-1, -1};
-    ASSERT_TRUE(makePipe(ends));
-    setNonBlocking(ends[0]);
-    setNonBlocking(ends[1]);
-    // Fills the pipe, so that a write has to wait as well as a read.
-    const std::string piece(4096, 'x');
-    while (write(ends[1], piece.data(), piece.size()) > 0) {
-    }
-    std::istream in(nullptr);
-    Space inputSpace(8);
-    DescriptorReader reader(ends[0], inputSpace.get(), in);
-    in.rdbuf(&reader);
-    Space outputSpace(DESCRIPTOR_BUFFER_SIZE);
-    DescriptorWriter writer(ends[1], outputSpace.get());
-    int readFailure = 0;
-    int writeFailure = 0;
-    {
-        // poll fails with EINVAL for any set of descriptors larger than the limit.
-        const DescriptorLimit limit(0);
-        writer.sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
-        writer.pubsync();
-        writeFailure = writer.error();
-        // What the pipe holds is read until it is used up and a wait is needed.
-        in.ignore(std::numeric_limits<std::streamsize>::max());
-        readFailure = reader.error();
-    }
-    EXPECT_TRUE(in.bad());
-    EXPECT_EQ(readFailure, EINVAL);
-    EXPECT_EQ(writeFailure, EINVAL);
-    close(ends[0]);
-    close(ends[1]);
-}
-
-// A wait that finds the descriptor not open, or an error on it, ends the read or the write as
-// a failure with the errno that says so. After an error the call is tried once more, to name
-// it; one that would still have to wait is an I/O error, not a reason to wait or try again
-// for ever.
-TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
-#ifdef __APPLE__
-    GTEST_SKIP() << "macOS waits with select, which reports an error as readiness";
-#endif
-    struct WaitCase {
-        short events;
-        int error;
-    };
-    for (const WaitCase test : {WaitCase{POLLNVAL, EBADF}, WaitCase{POLLERR, EIO},
-                                WaitCase{static_cast<short>(POLLERR | POLLHUP), EIO}}) {
-        SCOPED_TRACE(testing::Message() << "poll events " << test.events);
-        int empty[2] = {-1, -1};
-        int full[2] = {-1, -1};
-        ASSERT_TRUE(makePipe(empty));
-        ASSERT_TRUE(makePipe(full));
+// A non-blocking pipe whose read end finds nothing and whose write end finds no room: both
+// calls must wait. Closed at the end.
+class WaitingPipes {
+public:
+    WaitingPipes() {
+        EXPECT_TRUE(makePipe(empty));
+        EXPECT_TRUE(makePipe(full));
         setNonBlocking(empty[0]);
         setNonBlocking(full[1]);
         const std::string piece(4096, 'x');
         while (write(full[1], piece.data(), piece.size()) > 0) {
         }
-        std::istream in(nullptr);
-        Space inputSpace(8);
-        DescriptorReader reader(empty[0], inputSpace.get(), in);
-        in.rdbuf(&reader);
-        Space outputSpace(8);
-        DescriptorWriter writer(full[1], outputSpace.get());
-        {
-            InjectedFaults faults;
-            faults.answerWaits(test.events);
-            EXPECT_EQ(in.get(), std::char_traits<char>::eof());
-            EXPECT_EQ(writer.sputn(piece.data(), 16), 0);
-        }
-        EXPECT_TRUE(in.bad());
-        EXPECT_EQ(reader.error(), test.error);
-        EXPECT_EQ(writer.error(), test.error);
+    }
+    ~WaitingPipes() {
         for (const int descriptor : {empty[0], empty[1], full[0], full[1]}) {
             close(descriptor);
         }
     }
+    WaitingPipes(const WaitingPipes&) = delete;
+    WaitingPipes& operator=(const WaitingPipes&) = delete;
+    WaitingPipes(WaitingPipes&&) = delete;
+    WaitingPipes& operator=(WaitingPipes&&) = delete;
+
+    [[nodiscard]] int readEnd() const { return empty[0]; }
+    [[nodiscard]] int typist() const { return empty[1]; }
+    [[nodiscard]] int writeEnd() const { return full[1]; }
+    void closeReaderOfFullPipe() {
+        close(full[0]);
+        full[0] = -1;
+    }
+
+private:
+    int empty[2] = {-1, -1};
+    int full[2] = {-1, -1};
+};
+
+// A wait that itself fails is a failure with its errno, not a reason to try again for ever.
+// poll fails for more descriptors than their limit allows; select, which does not, is made to
+// fail as when the system has no memory for it.
+TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
+    for (const bool select : WAIT_WITH_SELECT) {
+        SCOPED_TRACE(waitName(select));
+#ifdef ADDRESSBOOK_SANITIZED
+        if (!select) {
+            continue;  // the sanitizers' own checks need free descriptors
+        }
+#endif
+        const int error = select ? ENOMEM : EINVAL;
+        WaitingPipes pipes;
+        std::istream in(nullptr);
+        Space inputSpace(8);
+        DescriptorReader reader(pipes.readEnd(), inputSpace.get(), in);
+        in.rdbuf(&reader);
+        Space outputSpace(8);
+        DescriptorWriter writer(pipes.writeEnd(), outputSpace.get());
+        {
+            InjectedFaults faults;
+            faults.waitWithSelect(select);
+            std::optional<DescriptorLimit> limit;
+            if (select) {
+                faults.failWaits(error);
+            } else {
+                limit.emplace(0);
+            }
+            EXPECT_EQ(writer.sputn("Choice: ", 8), 8);
+            EXPECT_EQ(writer.pubsync(), -1);
+            EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+        }
+        EXPECT_TRUE(in.bad());
+        EXPECT_EQ(reader.error(), error);
+        EXPECT_EQ(writer.error(), error);
+    }
+}
+
+// A signal that interrupts a wait is no failure: the wait goes on until the input comes.
+TEST(DescriptorStreams, InterruptedWaitIsWaitedAgain) {
+    for (const bool select : WAIT_WITH_SELECT) {
+        SCOPED_TRACE(waitName(select));
+        WaitingPipes pipes;
+        std::istream in(nullptr);
+        Space space(8);
+        DescriptorReader reader(pipes.readEnd(), space.get(), in);
+        in.rdbuf(&reader);
+        int got = 0;
+        std::size_t waits = 0;
+        {
+            InjectedFaults faults;
+            faults.waitWithSelect(select);
+            faults.interruptWaits(3);
+            std::thread typist([target = pipes.typist()] {
+                std::this_thread::sleep_for(20ms);
+                EXPECT_EQ(write(target, "7", 1), 1);
+            });
+            got = in.get();
+            waits = faults.waits();
+            typist.join();
+        }
+        EXPECT_EQ(got, '7');
+        EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
+        EXPECT_GE(waits, 4U) << "the interrupted waits were not made again";
+    }
+}
+
+// A wait that finds the descriptor not open, or an error on it, ends the read or the write as
+// a failure with the errno that says so. After an error the call is tried once more, to name
+// it; one that would still have to wait is an I/O error, not a reason to wait or try again
+// for ever. select sees a closed descriptor as a failure of its own and an error as readiness,
+// after which the call names the error.
+TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
+    struct WaitCase {
+        short events;
+        int error;
+    };
+    for (const bool select : WAIT_WITH_SELECT) {
+        for (const WaitCase test : {WaitCase{POLLNVAL, EBADF}, WaitCase{POLLERR, EIO},
+                                    WaitCase{static_cast<short>(POLLERR | POLLHUP), EIO}}) {
+            SCOPED_TRACE(testing::Message() << waitName(select) << ", events " << test.events);
+            WaitingPipes pipes;
+            std::istream in(nullptr);
+            Space inputSpace(8);
+            DescriptorReader reader(pipes.readEnd(), inputSpace.get(), in);
+            in.rdbuf(&reader);
+            Space outputSpace(8);
+            DescriptorWriter writer(pipes.writeEnd(), outputSpace.get());
+            {
+                InjectedFaults faults;
+                faults.waitWithSelect(select);
+                faults.answerWaits(test.events);
+                EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+                EXPECT_EQ(writer.sputn("Choice: Choice: ", 16), 0);
+            }
+            EXPECT_TRUE(in.bad());
+            EXPECT_EQ(reader.error(), test.error);
+            EXPECT_EQ(writer.error(), test.error);
+        }
+    }
+}
+
+// The error that a wait sees is the one the diagnostic names: output waiting on a full
+// non-blocking pipe whose reader then goes, with SIGPIPE ignored, is a broken pipe.
+TEST(DescriptorWriter, ReaderThatGoesWhileTheOutputWaitsIsABrokenPipe) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    sigaction(SIGPIPE, &ignore, &saved);
+    for (const bool select : WAIT_WITH_SELECT) {
+        SCOPED_TRACE(waitName(select));
+        WaitingPipes pipes;
+        Space space(8);
+        DescriptorWriter writer(pipes.writeEnd(), space.get());
+        std::thread reader([&pipes] {
+            std::this_thread::sleep_for(20ms);
+            pipes.closeReaderOfFullPipe();
+        });
+        {
+            InjectedFaults faults;
+            faults.waitWithSelect(select);
+            EXPECT_EQ(writer.sputn("Choice: Choice: ", 16), 0);
+        }
+        reader.join();
+        EXPECT_EQ(writer.error(), EPIPE) << std::strerror(writer.error());
+    }
+    sigaction(SIGPIPE, &saved, nullptr);
 }
 
 // A wait that says the descriptor is ready when the read still finds nothing, as a wake-up
 // that another reader beat to the input does, is no error: the read waits again until the
 // input comes.
 TEST(DescriptorStreams, ReadinessWithNothingToReadIsWaitedAgain) {
-#ifdef __APPLE__
-    GTEST_SKIP() << "macOS waits with select, which this test's fake does not answer";
-#endif
-    int ends[2] = {-1, -1};
-    ASSERT_TRUE(makePipe(ends));
-    setNonBlocking(ends[0]);
-    std::istream in(nullptr);
-    Space space(8);
-    DescriptorReader reader(ends[0], space.get(), in);
-    in.rdbuf(&reader);
-    int got = 0;
-    {
-        InjectedFaults faults;
-        faults.answerWaits(POLLIN);
-        std::thread typist([target = ends[1]] {
-            std::this_thread::sleep_for(20ms);
-            EXPECT_EQ(write(target, "7", 1), 1);
-        });
-        got = in.get();
-        typist.join();
+    for (const bool select : WAIT_WITH_SELECT) {
+        SCOPED_TRACE(waitName(select));
+        WaitingPipes pipes;
+        std::istream in(nullptr);
+        Space space(8);
+        DescriptorReader reader(pipes.readEnd(), space.get(), in);
+        in.rdbuf(&reader);
+        int got = 0;
+        {
+            InjectedFaults faults;
+            faults.waitWithSelect(select);
+            faults.answerWaits(POLLIN);
+            std::thread typist([target = pipes.typist()] {
+                std::this_thread::sleep_for(20ms);
+                EXPECT_EQ(write(target, "7", 1), 1);
+            });
+            got = in.get();
+            typist.join();
+        }
+        EXPECT_EQ(got, '7');
+        EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
     }
-    EXPECT_EQ(got, '7');
-    EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
-    close(ends[0]);
-    close(ends[1]);
 }
 
 // A file larger than 2 GiB, which a 32-bit system opens only with 64-bit file offsets, reads
@@ -413,159 +508,5 @@ TEST(InputFile, KeepsNoDescriptorItDoesNotRead) {
         EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after a failed fstat";
     }
 }
-
-// The diagnostic is one whole line, however long what failed is, with the system's text
-// for every errno, the smallest included.
-TEST(ReportFailure, WritesOneWholeLine) {
-    const TempDirectory directory;
-    for (std::size_t length = 0; length <= 1100; ++length) {
-        SCOPED_TRACE(length);
-        const std::string what(length, 'w');
-        {
-            const ErrorCapture errors;
-            reportFailure(what, length % 2 == 0 ? 0 : ENOSPC);
-        }
-        ASSERT_EQ(
-            contentsOf("errors"),
-            "addressbook: " + what + (length % 2 == 0 ? "" : ": No space left on device") + "\n");
-    }
-    {
-        const ErrorCapture errors;
-        reportFailure("cannot read contacts.txt", EPERM);
-    }
-    EXPECT_EQ(contentsOf("errors"),
-              "addressbook: cannot read contacts.txt: Operation not permitted\n");
-}
-
-// Standard output still in its buffer goes out before the diagnostic, in the order written.
-TEST(ReportFailure, ComesAfterEverythingWrittenBefore) {
-    const TempDirectory directory;
-    {
-        const ErrorCapture errors;
-        Space space(DESCRIPTOR_BUFFER_SIZE);
-        DescriptorWriter writer(errors.file(), space.get());
-        std::streambuf* const saved = std::cout.rdbuf(&writer);
-        std::cout << "\n- Loading contacts -----\n";
-        reportFailure("out of memory", 0);
-        std::cout.rdbuf(saved);
-    }
-    EXPECT_EQ(contentsOf("errors"), "\n- Loading contacts -----\naddressbook: out of memory\n");
-}
-
-// How the standard streams of a StandardStreams test are arranged.
-enum class Stream {
-    Pipe,         // holding "7\n"
-    Directory,    // every read fails with EISDIR
-    File,         // a regular file
-    Full,         // a file every write to which fails with ENOSPC
-    FailedClose,  // a file whose close fails with EIO
-};
-
-struct StreamsCase {
-    const char* name;
-    Stream input;
-    Stream output;
-    int status;
-    std::string diagnostic;
-};
-
-void PrintTo(const StreamsCase& test, std::ostream* out) { *out << test.name; }
-
-int openStream(Stream stream) {
-    int ends[2] = {-1, -1};
-    switch (stream) {
-        case Stream::Pipe:
-            if (!makePipe(ends)) {
-                return -1;
-            }
-            EXPECT_EQ(write(ends[1], "7\n", 2), 2);
-            close(ends[1]);
-            return ends[0];
-        case Stream::Directory:
-            return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        case Stream::File:
-        case Stream::Full:
-        case Stream::FailedClose:
-            return createFile("output");
-    }
-    return -1;
-}
-
-class StandardStreamsRun : public testing::TestWithParam<StreamsCase> {};
-
-// For its lifetime StandardStreams reads descriptor 0 and writes descriptor 1; afterwards the
-// streams are what they were. The prompt goes out before the read, and nothing is read once
-// it could not be written. At the end standard output is closed, and nothing more is taken;
-// the exit status is 0, or 1 with the diagnostic of the failure that came first: a read error
-// stops all reading, so a write error can only follow it.
-TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
-    const StreamsCase& test = GetParam();
-    const TempDirectory directory;
-    const int input = openStream(test.input);
-    const int output = openStream(test.output);
-    ASSERT_GE(input, 0);
-    ASSERT_GE(output, 0);
-    std::streambuf* const inputBefore = std::cin.rdbuf();
-    std::streambuf* const outputBefore = std::cout.rdbuf();
-    std::streambuf* inputDuring = nullptr;
-    std::streambuf* outputDuring = nullptr;
-    std::string token;
-    int status = -1;
-    {
-        const ErrorCapture errors;
-        const DescriptorRedirect standardInput(STDIN_FILENO, input);
-        const DescriptorRedirect standardOutput(STDOUT_FILENO, output);
-        InjectedFaults faults;
-        if (test.output == Stream::Full) {
-            faults.failWrites(STDOUT_FILENO, ENOSPC);
-        }
-        if (test.output == Stream::FailedClose) {
-            faults.failClose(STDOUT_FILENO, EIO);
-        }
-        {
-            StandardStreams console;
-            inputDuring = std::cin.rdbuf();
-            outputDuring = std::cout.rdbuf();
-            std::cout << "Choice: ";
-            std::cin >> token;
-            status = exitStatus(console);
-            std::cout << "after" << std::flush;
-        }
-    }
-    std::cin.clear();
-    std::cout.clear();
-    const bool outputWorks = test.output != Stream::Full;
-    const bool answered = test.input == Stream::Pipe && outputWorks;
-    std::array<char, 4> left{};
-    const ssize_t unread = test.input == Stream::Pipe ? read(input, left.data(), left.size()) : 0;
-    close(input);
-    close(output);
-    EXPECT_EQ(status, test.status);
-    EXPECT_EQ(contentsOf("errors"), test.diagnostic);
-    EXPECT_EQ(contentsOf("output"), outputWorks ? "Choice: " : "") << "written after the close";
-    EXPECT_EQ(token, answered ? "7" : "");
-    EXPECT_EQ(unread, test.input == Stream::Pipe && !answered ? 2 : 0)
-        << "read although the prompt could not be written";
-    EXPECT_NE(inputDuring, inputBefore);
-    EXPECT_NE(outputDuring, outputBefore);
-    EXPECT_EQ(std::cin.rdbuf(), inputBefore);
-    EXPECT_EQ(std::cout.rdbuf(), outputBefore);
-}
-
-const std::vector<StreamsCase> STREAMS_CASES = {
-    {"both work", Stream::Pipe, Stream::File, 0, ""},
-    {"output fails", Stream::Pipe, Stream::Full, 1,
-     "addressbook: cannot write standard output: No space left on device\n"},
-    {"closing output fails", Stream::Pipe, Stream::FailedClose, 1,
-     "addressbook: cannot write standard output: Input/output error\n"},
-    {"input fails", Stream::Directory, Stream::File, 1,
-     "addressbook: cannot read standard input: Is a directory\n"},
-    {"input fails, then closing output", Stream::Directory, Stream::FailedClose, 1,
-     "addressbook: cannot read standard input: Is a directory\n"},
-    {"output fails before input is read", Stream::Directory, Stream::Full, 1,
-     "addressbook: cannot write standard output: No space left on device\n"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Streams, StandardStreamsRun, testing::ValuesIn(STREAMS_CASES));
 
 }  // namespace

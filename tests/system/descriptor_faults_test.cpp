@@ -167,6 +167,8 @@ const std::vector<CloseCase> CLOSE_CASES = {
     {"not open, nothing written", "", 0, EBADF, 0},
     {"not open after writing", "Choice: ", 0, EBADF, EBADF},
     {"a write error, then a failing close", "Choice: ", ENOSPC, EIO, ENOSPC},
+    // The descriptor is closed all the same, and what was written had reached the system.
+    {"a close that a signal interrupts", "Choice: ", 0, EINTR, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Close, DescriptorWriterClose, testing::ValuesIn(CLOSE_CASES));
@@ -182,8 +184,8 @@ TEST(InputFile, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
     const TempDirectory directory;
     std::ofstream("regular") << "Ada Lovelace 1815 ada@x 555-1\n";
     const std::vector<OpenFailure> failures = {
-        {ENOENT, false}, {EACCES, false}, {EPERM, false}, {EMFILE, true},
-        {ENOMEM, true},  {ELOOP, true},   {EIO, true},
+        {ENOENT, false}, {EACCES, false}, {EPERM, false},   {EMFILE, true},        {ENOMEM, true},
+        {EIO, true},     {ELOOP, false},  {ENOTDIR, false}, {ENAMETOOLONG, false},
     };
     for (const OpenFailure& failure : failures) {
         SCOPED_TRACE(std::strerror(failure.error));

@@ -37,6 +37,17 @@ public:
     // POSIX only: every fstat fails with this errno from now on.
     void failFstat(int error);
     // POSIX only: every wait for a descriptor ends at once, having seen these poll events.
+    // Waiting with select, a descriptor that is not open fails the wait with EBADF, and any
+    // other event is readiness; an error among them is named, as EIO, by the next read or
+    // write.
     void answerWaits(short events);
+    // POSIX only: the next count waits are interrupted by a signal.
+    void interruptWaits(int count);
+    // POSIX only: every wait fails with this errno from now on.
+    void failWaits(int error);
+    // POSIX only: how many waits were made, through poll or select, since this object was made.
+    [[nodiscard]] std::size_t waits() const;
+    // POSIX only: descriptors are waited for with select, as on macOS, or with poll.
+    void waitWithSelect(bool select);
 #endif
 };

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,6 +25,12 @@ struct Faults {
     bool recordingReads = false;
     std::vector<std::size_t> asked;
     short waitEvents = 0;
+    int interruptedWaits = 0;
+    int waitError = 0;
+    std::size_t waitsMade = 0;
+    // The error that select showed as readiness, named by the next read or write, as a real
+    // descriptor names it.
+    int shownError = 0;
 };
 
 Faults& faults() {
@@ -31,16 +38,33 @@ Faults& faults() {
     return state;
 }
 
+// The error that a wait showed as readiness, once, if there is one.
+bool namesShownError() {
+    Faults& state = faults();
+    if (state.shownError == 0) {
+        return false;
+    }
+    errno = state.shownError;
+    state.shownError = 0;
+    return true;
+}
+
 ssize_t fakeRead(int descriptor, void* bytes, std::size_t count) {
     Faults& state = faults();
     if (state.recordingReads) {
         state.asked.push_back(count);
+    }
+    if (namesShownError()) {
+        return -1;
     }
     return state.real.read(descriptor, bytes, count);
 }
 
 ssize_t fakeWrite(int descriptor, const void* bytes, std::size_t count) {
     Faults& state = faults();
+    if (namesShownError()) {
+        return -1;
+    }
     if (descriptor == state.failingWrites) {
         errno = state.writeError;
         return -1;
@@ -58,15 +82,54 @@ ssize_t fakeWrite(int descriptor, const void* bytes, std::size_t count) {
     return written;
 }
 
+// Whether a wait fails by the fault instead of going to the system: with the chosen errno,
+// or interrupted.
+bool interruptsWait() {
+    Faults& state = faults();
+    ++state.waitsMade;
+    if (state.waitError != 0) {
+        errno = state.waitError;
+        return true;
+    }
+    if (state.interruptedWaits == 0) {
+        return false;
+    }
+    --state.interruptedWaits;
+    errno = EINTR;
+    return true;
+}
+
 int fakePoll(pollfd* watched, nfds_t count, int timeout) {
     Faults& state = faults();
-    if (state.waitEvents == 0) {
+    if (interruptsWait()) {
+        return -1;
+    }
+    if (state.waitEvents == 0 || timeout == 0) {
         return state.real.poll(watched, count, timeout);
     }
     for (nfds_t i = 0; i < count; ++i) {
         watched[i].revents = state.waitEvents;
     }
     return static_cast<int>(count);
+}
+
+// select sees a descriptor that is not open as a failure, and any other event as readiness.
+int fakeSelect(int count, fd_set* reading, fd_set* writing) {
+    Faults& state = faults();
+    if (interruptsWait()) {
+        return -1;
+    }
+    if (state.waitEvents == 0) {
+        return state.real.select(count, reading, writing);
+    }
+    if ((state.waitEvents & POLLNVAL) != 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if ((state.waitEvents & POLLERR) != 0) {
+        state.shownError = EIO;
+    }
+    return 1;
 }
 
 int fakeOpen(const char* name, int flags) {
@@ -102,7 +165,13 @@ InjectedFaults::InjectedFaults() {
     state = Faults{};
     platform::SystemCalls& calls = platform::systemCalls();
     state.real = calls;
-    calls = {fakeRead, fakeWrite, fakePoll, fakeOpen, fakeFstat, fakeClose};
+    calls.read = fakeRead;
+    calls.write = fakeWrite;
+    calls.poll = fakePoll;
+    calls.select = fakeSelect;
+    calls.open = fakeOpen;
+    calls.fstat = fakeFstat;
+    calls.close = fakeClose;
 }
 
 InjectedFaults::~InjectedFaults() {
@@ -135,3 +204,14 @@ std::vector<std::size_t> InjectedFaults::reads() const { return faults().asked; 
 void InjectedFaults::failFstat(int error) { faults().fstatError = error; }
 
 void InjectedFaults::answerWaits(short events) { faults().waitEvents = events; }
+
+void InjectedFaults::interruptWaits(int count) { faults().interruptedWaits = count; }
+
+void InjectedFaults::failWaits(int error) { faults().waitError = error; }
+
+std::size_t InjectedFaults::waits() const { return faults().waitsMade; }
+
+void InjectedFaults::waitWithSelect(bool select) {
+    platform::systemCalls().waitWith =
+        select ? platform::WaitCall::Select : platform::WaitCall::Poll;
+}

@@ -2,6 +2,7 @@
 
 // What the program writes in a session, and the generated book the whole-program tests and
 // the large loader tests use: one copy of each text, for every test that expects it.
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,13 @@ inline const std::string LOADING = "\n- Loading contacts -----\n";
 inline const std::string GOOD_BYE = "The program will now terminate, good-bye!\n";
 inline const std::string ADD_FIRST_NAME =
     "Adding a new contact\nEnter the contact's first name (--- to leave blank): ";
+
+// The one diagnostic line of a failure, with the system's own text for the errno error
+// (none for 0), as this system's C library words it.
+inline std::string diagnostic(const std::string& what, int error = 0) {
+    return "addressbook: " + what + (error != 0 ? std::string(": ") + std::strerror(error) : "") +
+           "\n";
+}
 
 // What the loader writes when it has loaded count records.
 inline std::string loaded(long long count) {

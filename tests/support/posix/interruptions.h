@@ -4,19 +4,24 @@
 
 #include <sys/time.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 #include <utility>
 
-inline void ignoreSignal(int /*signal*/) {}
+// How many interruptions were delivered.
+inline std::atomic<int> interruptionsDelivered{0};
+
+inline void countSignal(int /*signal*/) { ++interruptionsDelivered; }
 
 // Interrupts the threads that do not block SIGALRM every few milliseconds, without
 // restarting interrupted calls, until destroyed.
 class Interruptions {
 public:
     Interruptions() {
+        interruptionsDelivered = 0;
         struct sigaction action {};
-        action.sa_handler = ignoreSignal;
+        action.sa_handler = countSignal;
         sigaction(SIGALRM, &action, &saved);
         const itimerval every{{0, 2000}, {0, 2000}};
         setitimer(ITIMER_REAL, &every, nullptr);
@@ -30,6 +35,9 @@ public:
     Interruptions& operator=(const Interruptions&) = delete;
     Interruptions(Interruptions&&) = delete;
     Interruptions& operator=(Interruptions&&) = delete;
+
+    // How many interruptions were delivered so far.
+    [[nodiscard]] static int delivered() { return interruptionsDelivered; }
 
 private:
     struct sigaction saved {};
