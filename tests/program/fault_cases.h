@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -54,6 +55,14 @@ enum class Output {
     SlowReader,       // a non-blocking pipe that the test reads slowly
 };
 
+// What contacts.txt is.
+enum class Book {
+    Generated,    // the generated records, as many as the case says
+    Socket,       // a socket, which no one can open for reading
+    FailingRead,  // a link to a file whose reads fail with an I/O error: /proc/self/mem
+    HugeValue,    // one record, then a 3 GiB run of NUL bytes: a sparse file
+};
+
 // Limits and permissions the run is made under.
 enum Condition : unsigned {
     NONE = 0,
@@ -79,6 +88,10 @@ struct FaultCase {
         records = count;
         return *this;
     }
+    FaultCase& book(Book kind) {
+        contacts = kind;
+        return *this;
+    }
     FaultCase& to(Output kind) {
         output = kind;
         return *this;
@@ -94,10 +107,10 @@ struct FaultCase {
         return *this;
     }
     // The run ends with status 1, having written this and then the diagnostic line.
-    FaultCase& fails(std::string text, const char* line) {
+    FaultCase& fails(std::string text, std::string line) {
         status = 1;
         shown = std::move(text);
-        diagnostic = line;
+        diagnostic = std::move(line);
         return *this;
     }
     // The signal's default action ends the run.
@@ -109,6 +122,7 @@ struct FaultCase {
     const char* name;
     Input input = Input::Typed;
     std::string typed = "7\n8\n";
+    Book contacts = Book::Generated;
     int records = 2;  // generated into contacts.txt
     Output output = Output::File;
     unsigned conditions = NONE;
@@ -116,22 +130,25 @@ struct FaultCase {
     // What the program writes on standard output, where the output keeps it: all of it in a
     // file or a pipe, the start of it where the file size is limited.
     std::string shown;
-    const char* diagnostic = "";
+    std::string diagnostic;
 };
 
 inline void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
 
 // What a case needs of the system that runs it, beyond pipes and files that work.
 enum Need : unsigned {
-    ADDRESS_SPACE_LIMIT = 1U << 0,  // a limit on the program's memory that it meets
-    STACK_LIMIT = 1U << 1,          // a small stack, set by whoever starts the program
-    SECOND_USER = 1U << 2,          // a user who may not read a file that the test made
-    DIRECTORY_INPUT = 1U << 3,      // a directory given as standard input
-    PSEUDO_TERMINAL = 1U << 4,      // a terminal that the test can hang up
-    FULL_DEVICE = 1U << 5,          // a device on which every write fails as a full disk
-    PIPE_SIGNAL = 1U << 6,          // SIGPIPE, at its default action
-    FILE_SIZE_LIMIT = 1U << 7,      // a limit on the size of the file written
-    NON_BLOCKING_PIPES = 1U << 8,   // pipes whose reads and writes never wait
+    ADDRESS_SPACE_LIMIT = 1U << 0,   // a limit on the program's memory that it meets
+    STACK_LIMIT = 1U << 1,           // a small stack, set by whoever starts the program
+    SECOND_USER = 1U << 2,           // a user who may not read a file that the test made
+    DIRECTORY_INPUT = 1U << 3,       // a directory given as standard input
+    PSEUDO_TERMINAL = 1U << 4,       // a terminal that the test can hang up
+    FULL_DEVICE = 1U << 5,           // a device on which every write fails as a full disk
+    PIPE_SIGNAL = 1U << 6,           // SIGPIPE, at its default action
+    FILE_SIZE_LIMIT = 1U << 7,       // a limit on the size of the file written
+    NON_BLOCKING_PIPES = 1U << 8,    // pipes whose reads and writes never wait
+    SOCKET_FILE = 1U << 9,           // a socket with a name in the file system
+    PROCESS_MEMORY_FILE = 1U << 10,  // /proc/self/mem, a file whose reads at its start fail
+    SHORT_STRINGS = 1U << 11,        // strings that cannot hold 3 GiB: a 32-bit system
 };
 
 inline unsigned needsOf(const FaultCase& test) {
@@ -145,9 +162,28 @@ inline unsigned needsOf(const FaultCase& test) {
     if ((test.conditions & UNREADABLE_BOOK) != 0) {
         needs |= SECOND_USER;
     }
+    switch (test.contacts) {
+        case Book::Socket:
+            needs |= SOCKET_FILE;
+            break;
+        case Book::FailingRead:
+            needs |= PROCESS_MEMORY_FILE;
+            break;
+        case Book::HugeValue:
+            needs |= SHORT_STRINGS;
+            break;
+        case Book::Generated:
+            break;
+    }
     switch (test.input) {
         case Input::Directory:
             needs |= DIRECTORY_INPUT;
+            break;
+        case Input::HugeToken:
+            // Without a memory limit, only the length a string can have ends the token.
+            if ((test.conditions & SMALL_MEMORY) == 0) {
+                needs |= SHORT_STRINGS;
+            }
             break;
         case Input::HungUpTerminal:
             needs |= PSEUDO_TERMINAL;
@@ -206,7 +242,18 @@ inline std::string stoppedAtFirstMenu(int records) {
     return session::loaded(records) + session::MENU + "\n";
 }
 
-inline const char* const OUT_OF_MEMORY = "addressbook: out of memory\n";
+inline const std::string OUT_OF_MEMORY = session::diagnostic("out of memory");
+
+// The diagnostic lines of a failed read or write of the standard streams and the book.
+inline std::string readFailed(int error) {
+    return session::diagnostic("cannot read standard input", error);
+}
+inline std::string writeFailed(int error) {
+    return session::diagnostic("cannot write standard output", error);
+}
+inline std::string bookFailed(int error) {
+    return session::diagnostic("cannot read contacts.txt", error);
+}
 
 inline const std::vector<FaultCase> FAULTS = {
     FaultCase("typed input for comparison").succeeds(printAndExit(2)),
@@ -222,20 +269,17 @@ inline const std::vector<FaultCase> FAULTS = {
         .succeeds(printAndExit(0)),
     FaultCase("standard input a directory")
         .from(Input::Directory)
-        .fails(stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Is a directory\n"),
+        .fails(stoppedAtFirstMenu(2), readFailed(EISDIR)),
     FaultCase("standard input closed")
         .from(Input::Closed)
-        .fails(stoppedAtFirstMenu(2),
-               "addressbook: cannot read standard input: Bad file descriptor\n"),
+        .fails(stoppedAtFirstMenu(2), readFailed(EBADF)),
     FaultCase("standard input open for writing only")
         .from(Input::WriteOnly)
-        .fails(stoppedAtFirstMenu(2),
-               "addressbook: cannot read standard input: Bad file descriptor\n"),
+        .fails(stoppedAtFirstMenu(2), readFailed(EBADF)),
     FaultCase("terminal hung up at the selection")
         .from(Input::HungUpTerminal)
         .typing("2\n")
-        .fails(session::loaded(2) + session::MENU + session::listed(2) + "\n",
-               "addressbook: cannot read standard input: Input/output error\n"),
+        .fails(session::loaded(2) + session::MENU + session::listed(2) + "\n", readFailed(EIO)),
     FaultCase("non-blocking input with late lines")
         .from(Input::LateLines)
         .succeeds(printAndExit(2)),
@@ -247,15 +291,13 @@ inline const std::vector<FaultCase> FAULTS = {
         .from(Input::Endless)
         .typing("7\n")
         .to(Output::Full)
-        .fails("", "addressbook: cannot write standard output: No space left on device\n"),
-    FaultCase("standard output closed")
-        .to(Output::Closed)
-        .fails("", "addressbook: cannot write standard output: Bad file descriptor\n"),
+        .fails("", writeFailed(ENOSPC)),
+    FaultCase("standard output closed").to(Output::Closed).fails("", writeFailed(EBADF)),
     FaultCase("broken pipe, SIGPIPE ignored")
         .from(Input::Endless)
         .typing("7\n")
         .to(Output::BrokenPipeIgnored)
-        .fails("", "addressbook: cannot write standard output: Broken pipe\n"),
+        .fails("", writeFailed(EPIPE)),
     FaultCase("broken pipe, SIGPIPE at its default")
         .from(Input::Endless)
         .typing("7\n")
@@ -264,19 +306,17 @@ inline const std::vector<FaultCase> FAULTS = {
     FaultCase("good-bye beyond the file size limit")
         .typing("8\n")
         .to(Output::SizeLimited)
-        .fails(session::loaded(2) + session::MENU + session::GOOD_BYE,
-               "addressbook: cannot write standard output: File too large\n"),
+        .fails(session::loaded(2) + session::MENU + session::GOOD_BYE, writeFailed(EFBIG)),
     FaultCase("print beyond the file size limit, endless input")
         .from(Input::Endless)
         .typing("7\n")
         .book(500)
         .to(Output::SizeLimited)
-        .fails(session::loaded(500) + session::MENU + session::printed(500),
-               "addressbook: cannot write standard output: File too large\n"),
+        .fails(session::loaded(500) + session::MENU + session::printed(500), writeFailed(EFBIG)),
     FaultCase("read error, then a write error at the end")
         .from(Input::Directory)
         .to(Output::FirstScreenOnly)
-        .fails(stoppedAtFirstMenu(2), "addressbook: cannot read standard input: Is a directory\n"),
+        .fails(stoppedAtFirstMenu(2), readFailed(EISDIR)),
     FaultCase("memory runs out loading a large file")
         .typing("8\n")
         .book(300'000)
@@ -295,10 +335,25 @@ inline const std::vector<FaultCase> FAULTS = {
         .from(Input::HugeToken)
         .under(SMALL_MEMORY | SMALL_STACK_LIMIT)
         .fails(session::loaded(2) + session::MENU + session::ADD_FIRST_NAME, OUT_OF_MEMORY),
+    FaultCase("contacts.txt a socket")
+        .book(Book::Socket)
+        .fails(session::LOADING, bookFailed(ENXIO)),
+    FaultCase("contacts.txt whose reads fail")
+        .book(Book::FailingRead)
+        .fails(session::LOADING, bookFailed(EIO)),
+    FaultCase("a value in contacts.txt longer than a string can hold")
+        .book(Book::HugeValue)
+        .fails(session::LOADING, OUT_OF_MEMORY),
+    FaultCase("a typed value longer than a string can hold")
+        .from(Input::HugeToken)
+        .fails(session::loaded(2) + session::MENU + session::ADD_FIRST_NAME, OUT_OF_MEMORY),
 };
 
 // Generates the records into contacts.txt in the current directory, with LF line ends.
 inline void writeContacts(int records) { session::writeGenerated("contacts.txt", records); }
+
+// The size of the HugeValue book: more than a 32-bit system's string holds.
+inline constexpr long long HUGE_BOOK_SIZE = 3LL << 30;
 
 // Writes the text through writeSome, which writes a part of what it is given and returns how
 // much, or a negative number once the reader is gone; when endless, writes it again and again

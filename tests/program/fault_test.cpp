@@ -6,7 +6,9 @@
 #include <fcntl.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +34,9 @@
 #include "program_command.h"
 #include "pseudo_terminal.h"
 #include "temp_directory.h"
+
+// POSIX defines the environment's list but leaves declaring it to the program.
+extern char** environ;
 
 namespace {
 
@@ -99,9 +105,7 @@ Plumbing plumb(const FaultCase& test) {
             plumbing.input = open("/dev/null", O_WRONLY | O_CLOEXEC);
             break;
         case Input::HungUpTerminal:
-            EXPECT_EQ(openpty(&plumbing.feeder, &plumbing.input, nullptr, nullptr, nullptr), 0);
-            fcntl(plumbing.feeder, F_SETFD, FD_CLOEXEC);
-            fcntl(plumbing.input, F_SETFD, FD_CLOEXEC);
+            EXPECT_TRUE(openPseudoTerminal(plumbing.feeder, plumbing.input));
             break;
         case Input::Typed:
         case Input::LateLines:
@@ -243,6 +247,50 @@ std::string programForOrdinaryUser() {
     return copy.string();
 }
 
+// A file whose reads at its start fail with an I/O error: a process's own memory, whose
+// address 0 is never mapped. False where there is no such file, or reading it goes otherwise.
+bool processMemoryFails() {
+    const int descriptor = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::array<char, 16> bytes{};
+    const bool fails = read(descriptor, bytes.data(), bytes.size()) < 0 && errno == EIO;
+    close(descriptor);
+    return fails;
+}
+
+// Makes contacts.txt in the current directory what the case asks for; the reason when this
+// system cannot, or nullptr.
+const char* arrangeBook(const FaultCase& test) {
+    switch (test.contacts) {
+        case Book::Generated:
+            writeContacts(test.records);
+            return nullptr;
+        case Book::Socket: {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof(address.sun_path), "contacts.txt");
+            const bool bound =
+                socket >= 0 &&
+                bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+            close(socket);
+            return bound ? nullptr : "a socket cannot be made in the temporary directory";
+        }
+        case Book::FailingRead:
+            return symlink("/proc/self/mem", "contacts.txt") == 0
+                       ? nullptr
+                       : "a symbolic link cannot be made in the temporary directory";
+        case Book::HugeValue:
+            writeContacts(1);
+            return truncate("contacts.txt", HUGE_BOOK_SIZE) == 0
+                       ? nullptr
+                       : "this file system cannot hold a sparse 3 GiB file";
+    }
+    return nullptr;
+}
+
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
 // What this runner cannot give: everything a POSIX system has, but the limits that the
@@ -262,6 +310,16 @@ std::vector<Lack> lacks() {
     if (access("/dev/full", W_OK) != 0) {
         missing.push_back({FULL_DEVICE, "this system has no /dev/full"});
     }
+    if (!processMemoryFails()) {
+        missing.push_back({PROCESS_MEMORY_FILE,
+                           "this system has no /proc/self/mem whose reads "
+                           "at its start fail with an I/O error"});
+    }
+    if (sizeof(std::size_t) > 4) {
+        missing.push_back({SHORT_STRINGS,
+                           "a 64-bit string holds the whole value: loading it "
+                           "takes more memory than a test may use"});
+    }
     return missing;
 }
 
@@ -271,7 +329,9 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
         GTEST_SKIP() << reason;
     }
     const TempDirectory directory;
-    writeContacts(test.records);
+    if (const char* reason = arrangeBook(test)) {
+        GTEST_SKIP() << reason;
+    }
     std::string program = ADDRESSBOOK_PROGRAM;
     if ((test.conditions & UNREADABLE_BOOK) != 0) {
         chmod("contacts.txt", 0);

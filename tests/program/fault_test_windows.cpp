@@ -50,6 +50,11 @@ std::vector<Lack> lacks() {
          "Windows has no SIGPIPE: a broken pipe is always a failed write, as in the case with "
          "SIGPIPE ignored"},
         {FILE_SIZE_LIMIT, "Windows has no limit on the size of a file that a test sets"},
+        {SOCKET_FILE, "a socket given a file's name is a POSIX system's"},
+        {PROCESS_MEMORY_FILE, "Windows has no /proc/self/mem"},
+        {SHORT_STRINGS,
+         "a 64-bit string holds the whole value: loading it takes more memory "
+         "than a test may use"},
     };
     if (underWine()) {
         missing.push_back({ADDRESS_SPACE_LIMIT, "Wine does not enforce a job's memory limit"});

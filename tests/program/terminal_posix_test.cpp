@@ -1,20 +1,28 @@
 // Drives the built program on a pseudo-terminal, as a person at a terminal would: each answer
 // is typed only once its prompt is on the screen. A program that waits for input while its
-// prompt is still in a buffer makes a wait time out, and the test fail.
+// prompt is still in a buffer makes a wait time out, and the test fail. The terminal may also
+// read without lines, or hang up under the program.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "program_command.h"
 #include "pseudo_terminal.h"
+#include "session_text.h"
 #include "temp_directory.h"
 
 namespace {
@@ -28,12 +36,7 @@ constexpr auto WAIT_TIMEOUT = 30s;
 // The terminal side of the session: what the program has shown, and the keyboard.
 class Terminal {
 public:
-    Terminal() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-            fcntl(master, F_SETFD, FD_CLOEXEC);
-            fcntl(slave, F_SETFD, FD_CLOEXEC);
-        }
-    }
+    Terminal() { openPseudoTerminal(master, slave); }
     ~Terminal() {
         closeSlave();
         if (master >= 0) {
@@ -54,6 +57,14 @@ public:
             slave = -1;
         }
     }
+
+    // The terminal's settings, which the program finds when it starts.
+    [[nodiscard]] termios settings() const {
+        termios current{};
+        tcgetattr(slave, &current);
+        return current;
+    }
+    void set(const termios& changed) const { tcsetattr(slave, TCSANOW, &changed); }
 
     // The key that ends input at the start of a line (Ctrl-D unless changed).
     [[nodiscard]] char endOfFileKey() const {
@@ -131,7 +142,7 @@ TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
     const int programSide = terminal.programSide();
     // The terminal becomes the program's controlling terminal and its three standard streams.
     ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
-        if (login_tty(programSide) != 0) {
+        if (!takeTerminal(programSide)) {
             _exit(127);
         }
     });
@@ -165,6 +176,93 @@ TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
     ASSERT_TRUE(status.has_value()) << "still running after the end of input";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// A terminal that reads without lines (stty -icanon min 0 time 1) gives nothing whenever
+// the user pauses for a tenth of a second. That mode has no end-of-input key, so a pause is
+// not the end of the input: the program waits, and takes the answer typed after it.
+TEST(Terminal, PausesAtATerminalWithoutLinesAreWaitedOut) {
+    const TempDirectory directory;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    termios settings = terminal.settings();
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 1;
+    terminal.set(settings);
+    const int programSide = terminal.programSide();
+    ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
+        if (!takeTerminal(programSide)) {
+            _exit(127);
+        }
+    });
+    ASSERT_TRUE(program.started());
+    terminal.closeSlave();
+
+    ASSERT_TRUE(terminal.waitFor("8 - Exit\r\nChoice: "));
+    // Several of the terminal's timeouts go by before the answer comes.
+    std::this_thread::sleep_for(500ms);
+    terminal.type("8\n");
+    EXPECT_TRUE(terminal.waitFor("The program will now terminate, good-bye!\r\n"));
+    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
+    ASSERT_TRUE(status.has_value()) << "still running after the answer";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// A terminal that hangs up (a logout at its console, a serial line's carrier lost) gives
+// nothing to every read from then on. That is no end of input the user typed: the run ends
+// with status 1 and the read's failure, whether standard output is a file or the terminal
+// too. SIGHUP, which the hang-up sends, is ignored, as nohup leaves it.
+TEST(Terminal, HangUpIsAReadFailureNotTheEndOfInput) {
+    for (const bool outputToTerminal : {false, true}) {
+        SCOPED_TRACE(outputToTerminal ? "standard output the terminal" : "standard output a file");
+        const TempDirectory directory;
+        session::writeGenerated("contacts.txt", 2);
+        Terminal terminal;
+        ASSERT_TRUE(terminal.opened());
+        const int programSide = terminal.programSide();
+        const int output = open("output", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int errors = open("errors", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(output, 0);
+        ASSERT_GE(errors, 0);
+        ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [=] {
+            signal(SIGHUP, SIG_IGN);
+            if (!takeTerminal(programSide) || dup2(errors, 2) < 0 ||
+                (!outputToTerminal && dup2(output, 1) < 0)) {
+                _exit(127);
+            }
+        });
+        ASSERT_TRUE(program.started());
+        close(output);
+        close(errors);
+        if (outputToTerminal) {
+            ASSERT_TRUE(terminal.waitFor("8 - Exit\r\nChoice: "));
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + WAIT_TIMEOUT;
+            while (contentsOf("output").find("Choice: ") == std::string::npos &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        // The program waits at the menu now; the hang-up reaches every reader of the terminal.
+        std::this_thread::sleep_for(100ms);
+        if (ioctl(programSide, TIOCVHANGUP) != 0) {
+            const int error = errno;
+            program.stop();
+            GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_TTY_CONFIG (root), which this "
+                            "run lacks: "
+                         << std::strerror(error);
+        }
+        const std::optional<int> status = program.wait(WAIT_TIMEOUT);
+        ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_EQ(contentsOf("errors"), session::diagnostic("cannot read standard input", EIO));
+        if (!outputToTerminal) {
+            EXPECT_EQ(contentsOf("output"), session::loaded(2) + session::MENU + "\n");
+        }
+    }
 }
 
 }  // namespace
