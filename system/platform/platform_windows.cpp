@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "console_text.h"
@@ -28,7 +29,10 @@ SystemCalls calls = {
     [](HANDLE handle, const void* bytes, DWORD count, DWORD* written) {
         return WriteFile(handle, bytes, count, written, nullptr);
     },
-    [](const char* name, int flags) { return _open(name, flags); },
+    [](const char* name) {
+        return CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    },
     [](int descriptor) { return _close(descriptor); },
     [](HANDLE handle) { return CloseHandle(handle); },
     [](HANDLE handle, DWORD* mode) { return GetConsoleMode(handle, mode); },
@@ -41,6 +45,7 @@ SystemCalls calls = {
     [](HANDLE handle, DWORD* state) {
         return GetNamedPipeHandleState(handle, state, nullptr, nullptr, nullptr, nullptr, 0);
     },
+    [](HANDLE handle) { return GetFileType(handle); },
     [](DWORD milliseconds) { Sleep(milliseconds); },
 };
 
@@ -87,17 +92,39 @@ int errnoOf(DWORD error) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
             return ENOMEM;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return EMFILE;
         default:
             return EIO;
     }
 }
 
-// One call moves at most this much: the Win32 calls count in DWORD.
+// One call moves at most INT_MAX bytes or units: the Win32 calls count in DWORD, and a piece
+// that an int can count too is one that the C runtime's own reads and writes could return.
 DWORD pieceOf(std::size_t count) {
     return static_cast<DWORD>(std::min<std::size_t>(count, INT_MAX));
 }
 
-bool nothingToRead(int error) { return error == ENOENT || error == EACCES || error == EPERM; }
+// Nothing to read: missing, not this user's to read or a directory, held by a program that
+// shares it with no one, or no file at that name at all (a path that is not found, a name
+// that cannot be resolved). Failures of the system itself (no handle left, an I/O error, no
+// memory) are not among them.
+bool nothingToRead(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_DIRECTORY:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // One console read takes at most this many units, a line's worth and more.
 constexpr DWORD CONSOLE_UNITS = 4096;
@@ -105,6 +132,29 @@ constexpr DWORD CONSOLE_UNITS = 4096;
 bool isConsole(HANDLE handle) {
     DWORD mode = 0;
     return calls.getConsoleMode(handle, &mode) != 0;
+}
+
+// A console to write to: GetConsoleMode needs the right to read, which a console opened for
+// writing only (cmd's "> CON") lacks, so a character device that takes a console's write is
+// one too. NUL, the other character device, takes none.
+bool isConsoleOutput(HANDLE handle) {
+    if (isConsole(handle)) {
+        return true;
+    }
+    DWORD written = 0;
+    return calls.getFileType(handle) == FILE_TYPE_CHAR &&
+           calls.writeConsole(handle, u"", 0, &written) != 0;
+}
+
+// Whether another of the process's standard streams is this handle, as when a launcher gives
+// standard output and standard error one handle.
+bool sharedWithAnotherStream(DWORD which, HANDLE handle) {
+    for (const DWORD other : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        if (other != which && GetStdHandle(other) == handle) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A pipe in PIPE_NOWAIT mode, whose reads and writes return at once.
@@ -146,6 +196,11 @@ ConsoleInput consoleInput;
 // The end of the input at a console, as Windows' own console programs take it.
 constexpr char16_t END_OF_INPUT_KEY = 0x1A;  // Ctrl+Z
 
+// How long a read that Ctrl+C broke off waits for the system's handler, which ends the
+// process on a thread of its own, before it reads on: where Ctrl+C is ignored, the process
+// goes on.
+constexpr DWORD CTRL_C_PAUSE = 100;
+
 std::ptrdiff_t readConsole(HANDLE handle, char* bytes, std::size_t count) {
     ConsoleInput& input = consoleInput;
     if (input.handle != handle) {
@@ -158,9 +213,15 @@ std::ptrdiff_t readConsole(HANDLE handle, char* bytes, std::size_t count) {
         }
         std::array<char16_t, CONSOLE_UNITS> units{};
         DWORD got = 0;
+        SetLastError(ERROR_SUCCESS);
         if (calls.readConsole(handle, units.data(), CONSOLE_UNITS, &got) == 0) {
             errno = errnoOf(GetLastError());
             return -1;
+        }
+        if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) {
+            // Ctrl+C, which is no answer and no end of the input.
+            calls.sleep(CTRL_C_PAUSE);
+            continue;
         }
         input.start = 0;
         if (got == 0 || (input.atLineStart && units[0] == END_OF_INPUT_KEY)) {
@@ -248,7 +309,15 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
     for (;;) {
         DWORD got = 0;
         if (calls.readFile(handle, bytes, pieceOf(count), &got) != 0) {
-            return static_cast<std::ptrdiff_t>(got);
+            // A pipe's writer can write nothing, which reads as nothing: only its close ends
+            // the input.
+            if (got > 0 || calls.getFileType(handle) != FILE_TYPE_PIPE) {
+                return static_cast<std::ptrdiff_t>(got);
+            }
+            if (isNonBlockingPipe(handle)) {
+                pause.wait();
+            }
+            continue;
         }
         const DWORD error = GetLastError();
         // The writer of a pipe closed it, or a file reached its end: the end of the input, as
@@ -269,7 +338,7 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
 
 bool writeAll(int descriptor, const char* bytes, std::size_t count) {
     const HANDLE handle = handleOf(descriptor);
-    if (descriptor != STANDARD_INPUT && descriptor <= STANDARD_ERROR && isConsole(handle)) {
+    if (descriptor != STANDARD_INPUT && descriptor <= STANDARD_ERROR && isConsoleOutput(handle)) {
         return writeConsole(consoleOutputOf(descriptor, handle), bytes, count);
     }
     Pause pause;
@@ -295,11 +364,18 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
 }
 
 OpenedFile openForReading(const char* name) {
-    // A directory, like a file this user may not read, fails with EACCES here. The file is
-    // read through its handle, so the C runtime's text mode never applies to it.
-    const int descriptor = calls.open(name, _O_RDONLY | _O_NOINHERIT);
+    // A directory, like a file this user may not read, fails with ERROR_ACCESS_DENIED here. The
+    // file is read through its handle, so the C runtime's text mode never applies to it.
+    const HANDLE handle = calls.createFile(name);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return {-1, nothingToRead(error) ? 0 : errnoOf(error)};
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY);
     if (descriptor == -1) {
-        return {-1, nothingToRead(errno) ? 0 : errno};
+        const int failure = errno;
+        calls.closeHandle(handle);
+        return {-1, failure};
     }
     return {descriptor, 0};
 }
@@ -308,20 +384,26 @@ void closeFile(int descriptor) { calls.close(descriptor); }
 
 bool closeOutput(int descriptor) {
     if (descriptor < STANDARD_INPUT || descriptor > STANDARD_ERROR) {
-        return calls.close(descriptor) == 0;
+        // As on other systems, an interrupted close has closed all the same.
+        return calls.close(descriptor) == 0 || errno == EINTR;
     }
     const DWORD which = standardHandleOf(descriptor);
     const HANDLE handle = GetStdHandle(which);
-    if (descriptor != STANDARD_INPUT && isConsole(handle) &&
+    if (descriptor != STANDARD_INPUT && isConsoleOutput(handle) &&
         !finishConsole(consoleOutputOf(descriptor, handle))) {
         return false;
+    }
+    // Nothing may reach the handle's number once it is closed, and the system may give it to
+    // something else: a failed close has closed it too.
+    SetStdHandle(which, nullptr);
+    // Another standard stream on the same handle still needs it.
+    if (sharedWithAnotherStream(which, handle)) {
+        return true;
     }
     if (calls.closeHandle(handle) == 0) {
         errno = errnoOf(GetLastError());
         return false;
     }
-    // Nothing may reach the handle's number once the system has given it to something else.
-    SetStdHandle(which, nullptr);
     return true;
 }
 

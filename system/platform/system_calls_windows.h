@@ -12,7 +12,8 @@ namespace platform {
 struct SystemCalls {
     BOOL (*readFile)(HANDLE handle, void* bytes, DWORD count, DWORD* got);
     BOOL (*writeFile)(HANDLE handle, const void* bytes, DWORD count, DWORD* written);
-    int (*open)(const char* name, int flags);
+    // CreateFileA of an existing file for reading, shared with other readers and writers.
+    HANDLE (*createFile)(const char* name);
     int (*close)(int descriptor);
     BOOL (*closeHandle)(HANDLE handle);
     // Succeeds only on a console handle.
@@ -21,6 +22,8 @@ struct SystemCalls {
     BOOL (*writeConsole)(HANDLE handle, const char16_t* units, DWORD count, DWORD* written);
     // The PIPE_ flags of a pipe handle; fails on any other handle.
     BOOL (*getPipeState)(HANDLE handle, DWORD* state);
+    // FILE_TYPE_DISK, FILE_TYPE_CHAR (a console, NUL), FILE_TYPE_PIPE or FILE_TYPE_UNKNOWN.
+    DWORD (*getFileType)(HANDLE handle);
     void (*sleep)(DWORD milliseconds);
 };
 

@@ -130,7 +130,11 @@ struct Plumbing {
     Handle drain;
 };
 
-Plumbing plumb(const FaultCase& test) {
+// How standard error is given to the program beside a file as standard output: a duplicate of
+// its handle, as cmd's 2>&1 gives it, or the very same handle, as a launcher may.
+enum class Errors { Duplicate, SameHandle };
+
+Plumbing plumb(const FaultCase& test, Errors errors) {
     Plumbing plumbing;
     switch (test.input) {
         case Input::Typed:
@@ -157,7 +161,7 @@ Plumbing plumb(const FaultCase& test) {
         case Output::File:
             // Standard error shares the handle, and so the file position, of standard output.
             plumbing.output = inheritableFile("output", GENERIC_WRITE, CREATE_ALWAYS);
-            {
+            if (errors == Errors::Duplicate) {
                 HANDLE shared = nullptr;
                 DuplicateHandle(GetCurrentProcess(), plumbing.output.get(), GetCurrentProcess(),
                                 &shared, 0, TRUE, DUPLICATE_SAME_ACCESS);
@@ -230,22 +234,20 @@ std::string programPath() {
 
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
-    const FaultCase& test = GetParam();
-    if (const char* reason = skipReason(test, lacks())) {
-        GTEST_SKIP() << reason;
-    }
+// Runs the case with standard error given as asked.
+void run(const FaultCase& test, Errors errors) {
     const std::string program = programPath();
     const TempDirectory directory;
     writeContacts(test.records);
-    Plumbing plumbing = plumb(test);
+    Plumbing plumbing = plumb(test, errors);
+    const bool sameHandle = test.output == Output::File && errors == Errors::SameHandle;
 
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = plumbing.input.get();
     startup.hStdOutput = plumbing.output.get();
-    startup.hStdError = plumbing.errors.get();
+    startup.hStdError = sameHandle ? plumbing.output.get() : plumbing.errors.get();
     std::string commandLine = "addressbook";
     PROCESS_INFORMATION child{};
     // Started suspended, so that it runs only once in its job.
@@ -299,6 +301,22 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
             EXPECT_TRUE(sameText(drained, test.shown));
         }
         EXPECT_EQ(contentsOf("errors"), test.diagnostic);
+    }
+}
+
+TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
+    const FaultCase& test = GetParam();
+    if (const char* reason = skipReason(test, lacks())) {
+        GTEST_SKIP() << reason;
+    }
+    {
+        SCOPED_TRACE("standard error a duplicate of standard output's handle");
+        run(test, Errors::Duplicate);
+    }
+    if (test.output == Output::File) {
+        // Closing standard output at the end must leave standard error its handle.
+        SCOPED_TRACE("standard error the same handle as standard output");
+        run(test, Errors::SameHandle);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -158,11 +159,13 @@ public:
     SavedPlatform()
         : calls(platform::systemCalls()),
           input(GetStdHandle(STD_INPUT_HANDLE)),
-          output(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+          output(GetStdHandle(STD_OUTPUT_HANDLE)),
+          errors(GetStdHandle(STD_ERROR_HANDLE)) {}
     ~SavedPlatform() {
         platform::systemCalls() = calls;
         SetStdHandle(STD_INPUT_HANDLE, input);
         SetStdHandle(STD_OUTPUT_HANDLE, output);
+        SetStdHandle(STD_ERROR_HANDLE, errors);
     }
     SavedPlatform(const SavedPlatform&) = delete;
     SavedPlatform& operator=(const SavedPlatform&) = delete;
@@ -173,16 +176,21 @@ private:
     platform::SystemCalls calls;
     HANDLE input;
     HANDLE output;
+    HANDLE errors;
 };
 
 // A console stood in for by fakes: a handle no real object has, what was typed at it, a line
-// or part of one a read, and what was shown on it.
+// or part of one a read, and what was shown on it. A read of CTRL_C is broken off by Ctrl+C,
+// as the console breaks it off: no units, and ERROR_OPERATION_ABORTED.
 struct FakeConsole {
     std::vector<std::u16string> typed;
     std::size_t reads = 0;
     std::u16string shown;
     DWORD writeLimit = 0;  // the most units one write takes, or 0 for all
+    std::vector<DWORD> pauses;
 };
+
+const std::u16string CTRL_C = u"<Ctrl+C>";
 
 FakeConsole console;
 // A new one for each fake console, as the platform keeps what a console's reads and writes
@@ -191,7 +199,7 @@ HANDLE consoleHandle = nullptr;
 
 // Makes a new fake console the standard input and output.
 void useFakeConsole(std::vector<std::u16string> typed) {
-    console = FakeConsole{std::move(typed), 0, {}};
+    console = FakeConsole{std::move(typed), 0, {}, 0, {}};
     static std::intptr_t made = 0;
     consoleHandle = reinterpret_cast<HANDLE>(0x7A7A + 4 * ++made);
     platform::SystemCalls& calls = platform::systemCalls();
@@ -203,6 +211,10 @@ void useFakeConsole(std::vector<std::u16string> typed) {
         *got = 0;
         if (console.reads < console.typed.size()) {
             const std::u16string& line = console.typed[console.reads++];
+            if (line == CTRL_C) {
+                SetLastError(ERROR_OPERATION_ABORTED);
+                return TRUE;
+            }
             *got = static_cast<DWORD>(std::min<std::size_t>(line.size(), count));
             std::memcpy(units, line.data(), *got * sizeof(char16_t));
         }
@@ -217,6 +229,7 @@ void useFakeConsole(std::vector<std::u16string> typed) {
         return TRUE;
     };
     calls.closeHandle = [](HANDLE /*handle*/) -> BOOL { return TRUE; };
+    calls.sleep = [](DWORD milliseconds) { console.pauses.push_back(milliseconds); };
     SetStdHandle(STD_INPUT_HANDLE, consoleHandle);
     SetStdHandle(STD_OUTPUT_HANDLE, consoleHandle);
 }
@@ -301,6 +314,119 @@ TEST(WindowsConsole, HalfACharacterBeforeTheEndIsAReplacementCharacter) {
     EXPECT_EQ(received, "ok\xEF\xBF\xBD");
 }
 
+// Ctrl+C at the console breaks the read off, while the system's handler ends the process on a
+// thread of its own. That is no answer and no end of the input: the read waits for the
+// handler, and where the process goes on (Ctrl+C ignored), reads on.
+TEST(WindowsConsole, CtrlCIsNeitherAnAnswerNorTheEndOfInput) {
+    const SavedPlatform saved;
+    useFakeConsole({CTRL_C, u"7\r\n", CTRL_C, CTRL_C, u"8\r\n"});
+    std::string received;
+    std::array<char, 16> bytes{};
+    for (std::ptrdiff_t got = 0;
+         (got = platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size())) > 0;) {
+        received.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(received, "7\r\n8\r\n");
+    EXPECT_EQ(console.reads, 5U) << "the input ended before the console did";
+    ASSERT_EQ(console.pauses.size(), 3U) << "a read broken off was not waited after";
+    for (const DWORD pause : console.pauses) {
+        EXPECT_GE(pause, 10U) << "too short a wait for the handler's thread";
+    }
+}
+
+// A console opened for writing only, as cmd's "> CON" opens it, fails GetConsoleMode, which
+// needs the right to read: a character device that takes a console's write is a console all
+// the same, and shows the program's UTF-8 as its characters. NUL, the other character device,
+// takes no console's write, and gets the bytes.
+TEST(WindowsConsole, CharacterDeviceThatTakesAConsolesWriteIsAConsole) {
+    static std::string bytesWritten;
+    for (const bool takesConsoleWrites : {true, false}) {
+        SCOPED_TRACE(takesConsoleWrites ? "a console opened for writing only" : "NUL");
+        const SavedPlatform saved;
+        useFakeConsole({});
+        bytesWritten.clear();
+        platform::SystemCalls& calls = platform::systemCalls();
+        calls.getConsoleMode = [](HANDLE, DWORD*) -> BOOL {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        };
+        calls.getFileType = [](HANDLE) -> DWORD { return FILE_TYPE_CHAR; };
+        if (!takesConsoleWrites) {
+            calls.writeConsole = [](HANDLE, const char16_t*, DWORD, DWORD*) -> BOOL {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return FALSE;
+            };
+        }
+        calls.writeFile = [](HANDLE, const void* bytes, DWORD count, DWORD* written) -> BOOL {
+            bytesWritten.append(static_cast<const char*>(bytes), count);
+            *written = count;
+            return TRUE;
+        };
+        const std::string text = "Jos\xC3\xA9 M\xC3\xBCller\n";
+        EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, text.data(), text.size()));
+        EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+        EXPECT_EQ(console.shown, takesConsoleWrites ? u"Jos\u00E9 M\u00FCller\n" : u"");
+        EXPECT_EQ(bytesWritten, takesConsoleWrites ? "" : text);
+    }
+}
+
+// Standard output and standard error may be one handle, as a launcher can give them: closing
+// standard output at the end leaves that handle to standard error, whose diagnostic still
+// reaches the file. A handle of its own is closed.
+TEST(WindowsPlatform, ClosingOutputLeavesStandardErrorItsHandle) {
+    const SavedPlatform saved;
+    const TempDirectory directory;
+    const HANDLE file = CreateFileA("output", GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_OUTPUT_HANDLE, file);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "Choice: ", 8));
+    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_ERROR, "failed\n", 7));
+    DWORD flags = 0;
+    EXPECT_NE(GetHandleInformation(file, &flags), 0) << "closed with standard output";
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    CloseHandle(file);
+
+    const HANDLE own = CreateFileA("own", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(own, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_OUTPUT_HANDLE, own);
+    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_EQ(GetHandleInformation(own, &flags), 0) << "standard output left open";
+    EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), nullptr);
+    std::ifstream written("output", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "Choice: failed\n");
+}
+
+// A pipe's writer may write nothing, which a read of the pipe returns as success with no bytes;
+// only the writer's close ends the input. On a file, a read that gives nothing is its end.
+TEST(WindowsPlatform, ZeroBytesFromAPipeAreNotItsEnd) {
+    static int reads = 0;
+    static DWORD type = FILE_TYPE_PIPE;
+    for (const DWORD kind : {DWORD{FILE_TYPE_PIPE}, DWORD{FILE_TYPE_DISK}}) {
+        SCOPED_TRACE(kind == FILE_TYPE_PIPE ? "a pipe" : "a file");
+        const SavedPlatform saved;
+        reads = 0;
+        type = kind;
+        platform::SystemCalls& calls = platform::systemCalls();
+        calls.readFile = [](HANDLE, void* bytes, DWORD count, DWORD* got) -> BOOL {
+            *got = 0;
+            if (++reads > 2 && count >= 3) {
+                std::memcpy(bytes, "7\r\n", 3);
+                *got = 3;
+            }
+            return TRUE;
+        };
+        calls.getFileType = [](HANDLE) -> DWORD { return type; };
+        std::array<char, 8> bytes{};
+        const std::ptrdiff_t got =
+            platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size());
+        EXPECT_EQ(got, kind == FILE_TYPE_PIPE ? 3 : 0);
+    }
+}
+
 // Every Win32 error that says the pipe's other end has gone is a broken pipe when writing,
 // and the end of the input when reading.
 TEST(WindowsPlatform, PipeWhoseOtherEndIsGoneIsABrokenPipe) {
@@ -341,50 +467,52 @@ void setNoWait(int descriptor) {
               0);
 }
 
-// The processor time the calling thread has used.
-std::chrono::nanoseconds threadTime() {
-    FILETIME created{};
-    FILETIME exited{};
-    FILETIME kernel{};
-    FILETIME user{};
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    const auto ticks = [](const FILETIME& time) {
-        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    };
-    return std::chrono::nanoseconds(100 * (ticks(kernel) + ticks(user)));
-}
-
 // A non-blocking pipe is waited for, as on other systems, without spinning: a read finds a
-// line typed late, and a write into a pipe that is read slowly sends every byte once.
+// line typed late, and a write into a pipe that is read slowly sends every byte once. Each try
+// that finds nothing is followed by a pause, the first of 1 ms and each one after it twice as
+// long, up to 16 ms.
 TEST(WindowsPlatform, NonBlockingPipesAreWaitedFor) {
     {
         SCOPED_TRACE("a line typed late");
         const SavedPlatform saved;
-        static std::atomic<int> pauses{0};
-        pauses = 0;
+        static std::vector<DWORD> pauses;
+        static std::atomic<int> reads{0};
+        pauses.clear();
+        reads = 0;
+        static platform::SystemCalls real = platform::systemCalls();
+        real = platform::systemCalls();
         platform::systemCalls().sleep = [](DWORD milliseconds) {
-            ++pauses;
+            pauses.push_back(milliseconds);
             Sleep(milliseconds);
+        };
+        platform::systemCalls().readFile = [](HANDLE handle, void* bytes, DWORD count,
+                                              DWORD* got) -> BOOL {
+            ++reads;
+            return real.readFile(handle, bytes, count, got);
         };
         PipeEnds pipe;
         ASSERT_GE(pipe.readEnd(), 0);
         setNoWait(pipe.readEnd());
         std::thread typist([&pipe] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_TRUE(platform::writeAll(pipe.writeEnd(), "7\r\n", 3));
+            DWORD written = 0;
+            EXPECT_NE(WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(pipe.writeEnd())), "7\r\n",
+                                3, &written, nullptr),
+                      0);
         });
         std::array<char, 8> bytes{};
-        const auto startCpu = threadTime();
-        const auto start = std::chrono::steady_clock::now();
         const std::ptrdiff_t got = platform::readSome(pipe.readEnd(), bytes.data(), bytes.size());
-        const auto processor = threadTime() - startCpu;
-        const auto elapsed = std::chrono::steady_clock::now() - start;
         typist.join();
         EXPECT_EQ(got, 3);
         EXPECT_EQ(std::string(bytes.data(), 3), "7\r\n");
-        EXPECT_LT(processor * 2, elapsed) << "the read spun while it waited";
-        // Waits of 1, 2, 4, 8 and then 16 ms: about twenty in 300 ms, not thousands.
-        EXPECT_LT(pauses.load(), 100) << "the read waited in pauses too short to be waits";
+        ASSERT_FALSE(pauses.empty()) << "the read did not wait for the late line";
+        EXPECT_EQ(static_cast<std::size_t>(reads.load()), pauses.size() + 1)
+            << "a read was tried again without a pause";
+        DWORD expected = 1;
+        for (std::size_t i = 0; i < pauses.size(); ++i) {
+            ASSERT_EQ(pauses[i], expected) << "pause " << i;
+            expected = std::min<DWORD>(2 * expected, 16);
+        }
     }
     {
         SCOPED_TRACE("a pipe read slowly");

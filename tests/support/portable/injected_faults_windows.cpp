@@ -22,7 +22,8 @@ HANDLE handleOf(int descriptor) {
     }
 }
 
-// A Win32 error that the platform layer reads as this errno.
+// A Win32 error that says what this errno says: the one the platform layer reads as it, or,
+// where the errno means that there is no file to read, one of those that mean the same.
 DWORD win32ErrorFor(int error) {
     switch (error) {
         case EBADF:
@@ -33,6 +34,20 @@ DWORD win32ErrorFor(int error) {
             return ERROR_DISK_FULL;
         case ENOMEM:
             return ERROR_NOT_ENOUGH_MEMORY;
+        case EMFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case EACCES:
+            return ERROR_ACCESS_DENIED;
+        case EPERM:
+            return ERROR_SHARING_VIOLATION;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case ELOOP:
+            return ERROR_CANT_RESOLVE_FILENAME;
+        case ENAMETOOLONG:
+            return ERROR_FILENAME_EXCED_RANGE;
         default:
             return ERROR_GEN_FAILURE;  // an I/O error
     }
@@ -90,12 +105,12 @@ BOOL fakeWriteFile(HANDLE handle, const void* bytes, DWORD count, DWORD* written
     return done;
 }
 
-int fakeOpen(const char* name, int flags) {
+HANDLE fakeCreateFile(const char* name) {
     if (faults().openError != 0) {
-        errno = faults().openError;
-        return -1;
+        SetLastError(win32ErrorFor(faults().openError));
+        return INVALID_HANDLE_VALUE;
     }
-    return faults().real.open(name, flags);
+    return faults().real.createFile(name);
 }
 
 int fakeClose(int descriptor) {
@@ -127,7 +142,7 @@ InjectedFaults::InjectedFaults() {
     state.real = calls;
     calls.readFile = fakeReadFile;
     calls.writeFile = fakeWriteFile;
-    calls.open = fakeOpen;
+    calls.createFile = fakeCreateFile;
     calls.close = fakeClose;
     calls.closeHandle = fakeCloseHandle;
 }
