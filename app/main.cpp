@@ -9,7 +9,7 @@
 #include "standard_streams.h"
 
 int main() {
-    const OutOfMemoryHandler outOfMemory;
+    const OutOfMemoryHandler memoryHandler;
     // Standard input and output through our own buffers, failures reported once at the end.
     StandardStreams console;
     auto list = std::make_unique<ContactList>();

@@ -35,8 +35,9 @@
 #include "pseudo_terminal.h"
 #include "temp_directory.h"
 
-// POSIX defines the environment's list but leaves declaring it to the program.
-extern char** environ;
+// POSIX defines the environment's list but leaves declaring it to the program; some C
+// libraries declare it too.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
