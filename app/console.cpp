@@ -1,7 +1,6 @@
 #include "console.h"
 
 #include <array>
-#include <charconv>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "contact_list.h"
+#include "decimal.h"
 #include "out_of_memory.h"
 #include "person.h"
 
@@ -173,13 +173,9 @@ void writePrinted(BatchedOutput& out, const Person& person) {
 
 // One line of the selection listing: number, names, email, phone, birth date.
 void writeListed(BatchedOutput& out, std::int32_t index, const Person& person) {
-    std::array<char, 16> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), index);
-    out.next() << std::string_view(digits.data(),
-                                   static_cast<std::size_t>(result.ptr - digits.data()))
-               << ") " << person.getFirstName() << ' ' << person.getLastName() << ' '
-               << person.getEmailAddress() << ' ' << person.getPhoneNumber() << ' '
-               << person.getBirthDate() << '\n';
+    out.next() << Decimal(index).text() << ") " << person.getFirstName() << ' '
+               << person.getLastName() << ' ' << person.getEmailAddress() << ' '
+               << person.getPhoneNumber() << ' ' << person.getBirthDate() << '\n';
 }
 
 // The selection listing: every record on one numbered line, counting from 0.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contact_list.h"
+#include "decimal.h"
 #include "diagnostic.h"
 #include "input_file.h"
 #include "out_of_memory.h"
@@ -156,7 +157,8 @@ bool loadAll(ContactList& list, std::istream& in, std::size_t blockSize) {
     if (!readContacts(list, in, blockSize)) {
         return false;
     }
-    std::cout << list.getCount() << " contacts were loaded successfully from the file\n";
+    std::cout << Decimal(list.getCount()).text()
+              << " contacts were loaded successfully from the file\n";
     return true;
 }
 

@@ -1,11 +1,12 @@
-# Read by cpack before it builds each package. A package is a release: CHANGELOG.md must
-# describe its version.
-if(CPACK_ADDRESSBOOK_RELEASE_DATE STREQUAL "unreleased")
+# Read by cpack before it builds each package. A package is of a released version, or of a
+# tree built on one (cmake/version.cmake): CHANGELOG.md must release the project's version.
+if(CPACK_ADDRESSBOOK_SOURCE_DATE_EPOCH STREQUAL "")
     message(FATAL_ERROR "${CPACK_ADDRESSBOOK_CHANGELOG_ADVICE}")
 endif()
 
-# Every file in a package is dated by SOURCE_DATE_EPOCH, the release's unless the caller sets
-# one, so that a package built again from the same commit is the same to the byte.
+# Every file in a package is dated by SOURCE_DATE_EPOCH, the release's (or, after it, the
+# commit's day) unless the caller sets one, so that a package built again from the same commit
+# is the same to the byte.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ADDRESSBOOK_SOURCE_DATE_EPOCH})
 endif()

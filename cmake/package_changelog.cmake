@@ -1,10 +1,11 @@
 # Writes a package's changelog from CHANGELOG.md, for cmake -P:
-#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DMAINTAINER="..."
-#         [-DFORMAT=rpm] -P this
+#   cmake -DSOURCE=CHANGELOG.md -DOUTPUT=changelog -DVERSION=1.0.0 -DDATE=2026-12-22
+#         -DMAINTAINER="..." [-DFORMAT=rpm] -P this
 # in Debian's format, or with FORMAT=rpm as the %changelog section that rpmbuild takes.
 # Each released section ("## 1.0.0 - 2026-12-22") becomes one entry, newest first; a package
 # is built only when the newest is VERSION, so that it never claims a version its changelog
-# does not describe. The Unreleased section is left out: it belongs to no version yet. Both
+# does not describe. The Unreleased section belongs to no release: it becomes the entry of a
+# development version (1.0.0+dev...), dated DATE, and is left out of a release's. Both
 # formats are plain text: the items of all groups ("### Added") become one list of items, and
 # Markdown's code spans and links become their bare text. Lines keep their breaks (CHANGELOG.md is
 # wrapped so that they stay within 80 columns). Each entry is dated at noon UTC, and a release
@@ -61,6 +62,22 @@ macro(finish_entry)
     set(in_release FALSE)
 endmacro()
 
+# Begins the entry of a version released on an ISO date.
+macro(start_entry version date)
+    set(entry_version "${version}")
+    set(entry_date "${date}")
+    if(FORMAT STREQUAL "rpm")
+        # "* Tue Dec 22 2026 The addressbook developers <...> - 1.0.0"
+        rfc2822_date("${entry_date}" 0 stamp)
+        string(REGEX REPLACE "^(...), (..) (...) (....) .*$" "\\1 \\3 \\2 \\4" day "${stamp}")
+        # The package of each version is its release 1.
+        set(entry "* ${day} ${MAINTAINER} - ${entry_version}-1\n")
+    else()
+        set(entry "addressbook (${entry_version}) unstable; urgency=medium\n\n")
+    endif()
+    set(in_release TRUE)
+endmacro()
+
 # Markdown's inline markup, reduced to its text.
 function(plain_text text result)
     string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" text "${text}")
@@ -75,19 +92,13 @@ foreach(line IN LISTS lines)
             if(newest STREQUAL "")
                 set(newest "${CMAKE_MATCH_1}")
             endif()
-            set(entry_version "${CMAKE_MATCH_1}")
-            set(entry_date "${CMAKE_MATCH_2}")
-            if(FORMAT STREQUAL "rpm")
-                # "* Tue Dec 22 2026 The addressbook developers <...> - 1.0.0"
-                rfc2822_date("${entry_date}" 0 stamp)
-                string(REGEX REPLACE "^(...), (..) (...) (....) .*$" "\\1 \\3 \\2 \\4" day "${stamp}")
-                # The package of each version is its release 1.
-                set(entry "* ${day} ${MAINTAINER} - ${entry_version}-1\n")
-            else()
-                set(entry "addressbook (${entry_version}) unstable; urgency=medium\n\n")
+            start_entry("${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+        elseif(line STREQUAL "## Unreleased")
+            if(VERSION MATCHES "dev")
+                set(newest "${VERSION}")
+                start_entry("${VERSION}" "${DATE}")
             endif()
-            set(in_release TRUE)
-        elseif(NOT line STREQUAL "## Unreleased")
+        else()
             message(FATAL_ERROR "CHANGELOG.md: '${line}' is neither '## Unreleased' nor "
                 "'## VERSION - YYYY-MM-DD'")
         endif()

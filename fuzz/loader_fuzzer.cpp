@@ -20,6 +20,7 @@
 #include "descriptor_buffers.h"
 #include "loader.h"
 #include "output_limit.h"
+#include "pipe_ends.h"
 #include "person.h"
 #include "stream_redirect.h"
 
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     int ends[2] = {-1, -1};
-    require(pipe2(ends, O_CLOEXEC) == 0, "a pipe");
+    require(makePipe(ends), "a pipe");
     require(write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
             "the file fits in the pipe");
     close(ends[1]);

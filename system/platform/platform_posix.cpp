@@ -45,9 +45,9 @@ int pollOnce(int descriptor, short events, short& seen) {
     return ready;
 }
 
-// The same with select, which sees no error apart from readiness: the call that is tried
-// next names it. The standard streams have small numbers, well inside a descriptor set; a
-// number outside it cannot be waited for this way.
+// The same with select, which reports no events: an error shows as readiness, and the call
+// that is tried next names it. The standard streams have small numbers, well inside a
+// descriptor set; a number outside it cannot be waited for this way.
 int selectOnce(int descriptor, short events, short& seen) {
     seen = 0;
     if (descriptor >= FD_SETSIZE) {
@@ -58,12 +58,7 @@ int selectOnce(int descriptor, short events, short& seen) {
     FD_ZERO(&set);
     FD_SET(descriptor, &set);
     const bool reading = (events & POLLIN) != 0;
-    const int ready =
-        calls.select(descriptor + 1, reading ? &set : nullptr, reading ? nullptr : &set);
-    if (ready > 0) {
-        seen = events;
-    }
-    return ready;
+    return calls.select(descriptor + 1, reading ? &set : nullptr, reading ? nullptr : &set);
 }
 
 // What waiting for a descriptor found.

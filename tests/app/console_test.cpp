@@ -300,6 +300,37 @@ TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
     EXPECT_TRUE(console.written() == listed) << "the selection listing differs";
 }
 
+// A value larger than a batch goes out between the text around it, once and whole.
+TEST(BatchedOutput, ValueLargerThanABatchComesOutInItsPlace) {
+    const std::string huge(3 * OUTPUT_BATCH_SIZE + 5, 'x');
+    ContactBook book;
+    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    book.add("Grace", huge, "grace@example.org", "555-0142", "1906");
+    book.add("Alan", "Turing", "alan@example.org", "555-0199", "1912");
+    {
+        const ConsoleCapture console;
+        printContacts(book.list);
+        EXPECT_TRUE(console.written() ==
+                    "\n- List of contacts -----\n\n"
+                    "Ada Lovelace (1815)\n555-0100\nada@example.org\n\n"
+                    "Grace " +
+                        huge +
+                        " (1906)\n555-0142\ngrace@example.org\n\n"
+                        "Alan Turing (1912)\n555-0199\nalan@example.org\n\n")
+            << "the print differs";
+    }
+    const ConsoleCapture console("-1\n");
+    EXPECT_EQ(chooseContact(book.list), NO_SELECTION);
+    EXPECT_TRUE(console.written() ==
+                "Please choose the number of the contact you wish to modify\n"
+                "0) Ada Lovelace ada@example.org 555-0100 1815\n"
+                "1) Grace " +
+                    huge +
+                    " grace@example.org 555-0142 1906\n"
+                    "2) Alan Turing alan@example.org 555-0199 1912\n")
+        << "the selection listing differs";
+}
+
 // Counts how often the output is flushed, and the insertions that reach it.
 class CountingOutput : public std::stringbuf {
 public:

@@ -37,6 +37,7 @@ enum class Input {
     Directory,       // the current directory
     Closed,          // no descriptor 0 at all
     WriteOnly,       // /dev/null opened for writing only, as nohup leaves it
+    Null,            // /dev/null (NUL on Windows) for reading: a character device, empty
     HungUpTerminal,  // a pseudo-terminal whose other end closes once the program waits again
     LateLines,       // a non-blocking pipe, each line sent only once its prompt shows
     Endless,         // a pipe carrying the typed text again and again, without end
@@ -273,6 +274,7 @@ inline const std::vector<FaultCase> FAULTS = {
     FaultCase("standard input closed")
         .from(Input::Closed)
         .fails(stoppedAtFirstMenu(2), readFailed(EBADF)),
+    FaultCase("standard input /dev/null").from(Input::Null).succeeds(stoppedAtFirstMenu(2)),
     FaultCase("standard input open for writing only")
         .from(Input::WriteOnly)
         .fails(stoppedAtFirstMenu(2), readFailed(EBADF)),

@@ -105,6 +105,9 @@ Plumbing plumb(const FaultCase& test) {
         case Input::WriteOnly:
             plumbing.input = open("/dev/null", O_WRONLY | O_CLOEXEC);
             break;
+        case Input::Null:
+            plumbing.input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            break;
         case Input::HungUpTerminal:
             EXPECT_TRUE(openPseudoTerminal(plumbing.feeder, plumbing.input));
             break;
@@ -215,6 +218,7 @@ void drive(const FaultCase& test, int& feeder) {
         case Input::Directory:
         case Input::Closed:
         case Input::WriteOnly:
+        case Input::Null:
             break;
     }
     closeIfOpen(feeder);

@@ -152,6 +152,9 @@ Plumbing plumb(const FaultCase& test, Errors errors) {
         case Input::WriteOnly:
             plumbing.input = inheritableFile("NUL", GENERIC_WRITE, OPEN_EXISTING);
             break;
+        case Input::Null:
+            plumbing.input = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+            break;
         case Input::Closed:
         case Input::Directory:
         case Input::HungUpTerminal:

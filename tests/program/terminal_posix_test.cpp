@@ -210,11 +210,42 @@ TEST(Terminal, PausesAtATerminalWithoutLinesAreWaitedOut) {
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
+// A terminal that reads lines has its end-of-input key whatever VMIN holds, which that mode
+// does not use: Ctrl-D at the start of a line still ends the run.
+TEST(Terminal, EndOfInputKeyEndsTheRunWhateverVminHolds) {
+    const TempDirectory directory;
+    Terminal terminal;
+    ASSERT_TRUE(terminal.opened());
+    termios settings = terminal.settings();
+    settings.c_cc[VMIN] = 0;
+    terminal.set(settings);
+    const int programSide = terminal.programSide();
+    ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
+        if (!takeTerminal(programSide)) {
+            _exit(127);
+        }
+    });
+    ASSERT_TRUE(program.started());
+    terminal.closeSlave();
+
+    ASSERT_TRUE(terminal.waitFor("8 - Exit\r\nChoice: "));
+    terminal.type(std::string(1, terminal.endOfFileKey()));
+    EXPECT_TRUE(terminal.waitForHangUp());
+    EXPECT_EQ(terminal.rest(), "\r\n");
+    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
+    ASSERT_TRUE(status.has_value()) << "still running after the end of input";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 // A terminal that hangs up (a logout at its console, a serial line's carrier lost) gives
 // nothing to every read from then on. That is no end of input the user typed: the run ends
 // with status 1 and the read's failure, whether standard output is a file or the terminal
 // too. SIGHUP, which the hang-up sends, is ignored, as nohup leaves it.
 TEST(Terminal, HangUpIsAReadFailureNotTheEndOfInput) {
+#ifndef TIOCVHANGUP
+    GTEST_SKIP() << "this system cannot hang up a terminal on demand: it has no TIOCVHANGUP";
+#else
     for (const bool outputToTerminal : {false, true}) {
         SCOPED_TRACE(outputToTerminal ? "standard output the terminal" : "standard output a file");
         const TempDirectory directory;
@@ -263,6 +294,7 @@ TEST(Terminal, HangUpIsAReadFailureNotTheEndOfInput) {
             EXPECT_EQ(contentsOf("output"), session::loaded(2) + session::MENU + "\n");
         }
     }
+#endif
 }
 
 }  // namespace

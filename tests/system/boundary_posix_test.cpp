@@ -313,6 +313,33 @@ TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
     }
 }
 
+// select can wait only for a descriptor inside a descriptor set: one beyond it is refused
+// with EINVAL, never written past the set's end.
+TEST(DescriptorStreams, DescriptorBeyondASelectSetIsNotWaitedForWithSelect) {
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max <= FD_SETSIZE) {
+        GTEST_SKIP() << "this process may not open descriptor " << FD_SETSIZE;
+    }
+    const rlimit raised{FD_SETSIZE + 1, saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    WaitingPipes pipes;
+    ASSERT_EQ(dup2(pipes.readEnd(), FD_SETSIZE), FD_SETSIZE);
+    std::istream in(nullptr);
+    Space space(8);
+    DescriptorReader reader(FD_SETSIZE, space.get(), in);
+    in.rdbuf(&reader);
+    {
+        InjectedFaults faults;
+        faults.waitWithSelect(true);
+        EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+    }
+    close(FD_SETSIZE);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(reader.error(), EINVAL);
+}
+
 // The error that a wait sees is the one the diagnostic names: output waiting on a full
 // non-blocking pipe whose reader then goes, with SIGPIPE ignored, is a broken pipe.
 TEST(DescriptorWriter, ReaderThatGoesWhileTheOutputWaitsIsABrokenPipe) {

@@ -1,0 +1,93 @@
+# The version this tree builds, and the date it is released on, from CHANGELOG.md.
+#
+# ADDRESSBOOK_VERSION is the project's version when CHANGELOG.md releases it ("## 1.2.0 -
+# YYYY-MM-DD") and holds nothing under "## Unreleased". A tree that holds more than a release
+# says so in its version, so that no two different contents share one: <version>+dev after
+# the release of <version>, <version>~dev before it (both sort where they belong, for dpkg and
+# rpm), followed by .g and the commit's abbreviated hash in a git checkout.
+#
+# ADDRESSBOOK_RELEASE_DATE dates the man page: the release's date, or "unreleased".
+# ADDRESSBOOK_SOURCE_DATE_EPOCH dates every file in a package: noon UTC on the release's day,
+# or on the commit's day after it, so that a commit builds to the same bytes again whenever
+# it is built. A version with no release yet has none, and packaging refuses it
+# (cpack_checks.cmake), as the release preset does (ADDRESSBOOK_RELEASE).
+option(ADDRESSBOOK_RELEASE "Require CHANGELOG.md to release this version" OFF)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
+
+# The release's date, and whether anything is written under Unreleased.
+set(release_date "")
+set(unreleased_entries FALSE)
+set(in_unreleased FALSE)
+foreach(line IN LISTS changelog_lines)
+    if(line MATCHES "^## ")
+        set(in_unreleased FALSE)
+        if(line STREQUAL "## Unreleased")
+            set(in_unreleased TRUE)
+        elseif(line MATCHES "^## ${PROJECT_VERSION} - ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+            set(release_date ${CMAKE_MATCH_1})
+        endif()
+    elseif(in_unreleased AND line MATCHES "^- ")
+        set(unreleased_entries TRUE)
+    endif()
+endforeach()
+
+set(ADDRESSBOOK_VERSION ${PROJECT_VERSION})
+set(ADDRESSBOOK_RELEASE_DATE ${release_date})
+set(package_date ${release_date})
+if(unreleased_entries OR release_date STREQUAL "")
+    if(release_date STREQUAL "")
+        string(APPEND ADDRESSBOOK_VERSION "~dev")
+    else()
+        string(APPEND ADDRESSBOOK_VERSION "+dev")
+    endif()
+    set(ADDRESSBOOK_RELEASE_DATE unreleased)
+    find_package(Git QUIET)
+    if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%h%n%cs
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+        if(NOT failed AND commit MATCHES "^([0-9a-f]+)\n([0-9-]+)$")
+            string(APPEND ADDRESSBOOK_VERSION ".g${CMAKE_MATCH_1}")
+            if(NOT release_date STREQUAL "")
+                set(package_date ${CMAKE_MATCH_2})
+            endif()
+        endif()
+    endif()
+endif()
+message(STATUS "addressbook ${ADDRESSBOOK_VERSION}")
+
+set(changelog_advice "CHANGELOG.md has no heading '## ${PROJECT_VERSION} - YYYY-MM-DD': "
+    "release the version there before releasing or packaging it")
+string(JOIN "" changelog_advice ${changelog_advice})
+if(release_date STREQUAL "" AND ADDRESSBOOK_RELEASE)
+    message(FATAL_ERROR ${changelog_advice})
+endif()
+
+# Days since 1970-01-01 of a date in the Gregorian calendar, years counted from March.
+function(addressbook_epoch_of iso_date result)
+    string(REGEX MATCH "^([0-9]+)-0*([0-9]+)-0*([0-9]+)$" date "${iso_date}")
+    set(year ${CMAKE_MATCH_1})
+    set(month ${CMAKE_MATCH_2})
+    set(day ${CMAKE_MATCH_3})
+    if(month LESS_EQUAL 2)
+        math(EXPR year "${year} - 1")
+        math(EXPR month "${month} + 9")
+    else()
+        math(EXPR month "${month} - 3")
+    endif()
+    math(EXPR era "${year} / 400")
+    math(EXPR year_of_era "${year} - ${era} * 400")
+    math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
+    math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+    math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+    math(EXPR seconds "${days} * 86400 + 43200")
+    set(${result} ${seconds} PARENT_SCOPE)
+endfunction()
+set(ADDRESSBOOK_SOURCE_DATE_EPOCH "")
+set(ADDRESSBOOK_PACKAGE_DATE ${package_date})
+if(NOT package_date STREQUAL "")
+    addressbook_epoch_of(${package_date} ADDRESSBOOK_SOURCE_DATE_EPOCH)
+endif()
+# For the checks of CI and the scripts that name packages after it.
+set(ADDRESSBOOK_VERSION ${ADDRESSBOOK_VERSION} CACHE INTERNAL "The version this tree builds")
