@@ -1,23 +1,24 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console.h"
-#include "contact_list.h"
-#include "exit_status.h"
+#include "contact_book.h"
+#include "dialogue.h"
 #include "loader.h"
 #include "out_of_memory.h"
+#include "run_end.h"
 #include "standard_streams.h"
 
 int main() {
     const OutOfMemoryHandler memoryHandler;
     // Standard input and output through our own buffers, failures reported once at the end.
-    StandardStreams console;
-    auto list = std::make_unique<ContactList>();
-    const bool loaded = loadContacts(*list);
+    StandardStreams streams;
+    auto book = std::make_unique<ContactBook>();
+    const bool loaded = loadContacts(book->list());
     if (loaded) {
-        runMenu(*list);
+        runMenu(book->list());
     }
-    releaseContacts(*list);
+    // Every record is freed before the end, so that a leak checker sees any other leak.
+    book.reset();
     // A failed load has written its diagnostic already.
-    return loaded ? exitStatus(console) : EXIT_FAILURE;
+    return loaded ? endRun(streams) : EXIT_FAILURE;
 }

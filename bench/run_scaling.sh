@@ -228,10 +228,10 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo
     echo "Google Benchmark, N = 10^3 to 10^6, with the fitted complexity. Run them with"
     echo "\`cmake --preset bench && cmake --build --preset bench\`, then"
-    echo "\`build/bench/bench/contact_list_bench\` and \`build/bench/bench/console_bench\`."
+    echo "\`build/bench/bench/contact_list_bench\` and \`build/bench/bench/dialogue_bench\`."
     echo
     echo '```text'
-    for benchmark in contact_list_bench console_bench; do
+    for benchmark in contact_list_bench dialogue_bench; do
         "$root/build/bench/bench/$benchmark" --benchmark_min_time=0.2 2>/dev/null |
             grep -E '^(BM_|Benchmark)'
     done

@@ -13,10 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include "contact_book.h"
 #include "contact_list.h"
+#include "dialogue.h"
+#include "failing_input.h"
+#include "failing_output.h"
 #include "loader.h"
-#include "output_limit.h"
+#include "require.h"
 #include "stream_redirect.h"
 
 namespace {
@@ -28,74 +31,18 @@ constexpr std::string_view FAIL_MARKER = "\n==fail==";
 // short, and the line end at the end of the run.
 constexpr std::size_t WRITTEN_AFTER_FAILURE = 64;
 
-// Standard input as the fuzzer types it, failing at a chosen offset the way the program's
-// descriptor reader reports a read error: the stream goes bad and the input ends. Like that
-// reader it gives nothing once the output has failed. Asking for input after either is a
-// fault: the run must end instead.
-class TypedInput : public std::streambuf {
-public:
-    TypedInput(std::string_view text, std::size_t errorAt, std::ios& reading,
-               const OutputLimit& prompts)
-        : typed(text), failAt(errorAt), stream(reading), output(prompts) {}
-
-    [[nodiscard]] bool failed() const { return failure; }
-    // Output written when the failure (or refusal after the output's failure) happened.
-    [[nodiscard]] std::size_t writtenAtFailure() const { return failureOutput; }
-
-protected:
-    int_type underflow() override {
-        if (gptr() != egptr()) {
-            return traits_type::to_int_type(*gptr());
-        }
-        require(!stopped, "no read after a read or write failure");
-        if (output.failed()) {
-            stop();
-            return traits_type::eof();
-        }
-        const std::size_t end = std::min(typed.size(), failAt);
-        if (handedOut == end) {
-            if (end == failAt) {
-                failure = true;
-                stream.setstate(std::ios::badbit);
-                stop();
-            }
-            return traits_type::eof();
-        }
-        // Hand out the rest up to the failure point.
-        char* begin = typed.data() + handedOut;
-        setg(begin, begin, begin + (end - handedOut));
-        handedOut = end;
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    void stop() {
-        stopped = true;
-        failureOutput = output.count();
-    }
-
-    std::string typed;
-    std::size_t failAt;
-    std::ios& stream;
-    const OutputLimit& output;
-    std::size_t handedOut = 0;
-    bool failure = false;
-    bool stopped = false;
-    std::size_t failureOutput = 0;
-};
-
 // Reads a decimal offset; NEVER when there are no digits or the number does not fit.
 std::size_t offsetFrom(std::string_view& text) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
     if (text.empty() || text.front() < '0' || text.front() > '9') {
-        return OutputLimit::NEVER;
+        return FailingOutput::NEVER;
     }
     std::size_t value = 0;
     while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
-        if (value > (OutputLimit::NEVER - 9) / 10) {
-            return OutputLimit::NEVER;
+        if (value > (FailingOutput::NEVER - 9) / 10) {
+            return FailingOutput::NEVER;
         }
         value = value * 10 + static_cast<std::size_t>(text.front() - '0');
         text.remove_prefix(1);
@@ -124,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view file = split == std::string_view::npos ? "" : bytes.substr(0, split);
     std::string_view typed =
         split == std::string_view::npos ? bytes : bytes.substr(split + INPUT_MARKER.size());
-    std::size_t inputFailAt = OutputLimit::NEVER;
-    std::size_t outputFailAt = OutputLimit::NEVER;
+    std::size_t inputFailAt = FailingOutput::NEVER;
+    std::size_t outputFailAt = FailingOutput::NEVER;
     if (const std::size_t failures = typed.find(FAIL_MARKER); failures != std::string_view::npos) {
         std::string_view offsets = typed.substr(failures + FAIL_MARKER.size());
         typed = typed.substr(0, failures);
@@ -137,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the menu, a confirmation and the whole list.
     const std::size_t limit = (typed.size() + 1) * (1000 + 4 * (file.size() + typed.size()));
     std::istringstream fileStream{std::string(file)};
-    OutputLimit output(limit, outputFailAt);
-    TypedInput input(typed, inputFailAt, std::cin, output);
+    FailingOutput output(outputFailAt);
+    output.countOnly(limit);
+    FailingInput input(std::string(typed), inputFailAt, std::cin, &output);
 
-    ContactList list;
+    ContactBook book;
+    ContactList& list = book.list();
     {
         const StreamRedirect redirect(&input, &output);
         // The file is in memory and cannot fail; when the output fails during loading, the
@@ -148,14 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)loadContacts(list, fileStream);
         runMenu(list);
         const bool failed = input.failed() || output.failed();
-        require(consoleFailed() == failed, "a failed read or write, and only that, is reported");
+        require(streamsFailed() == failed, "a failed read or write, and only that, is reported");
+        require(input.readsAfterStop() == 0, "no read after a read or write failure");
         if (input.failed()) {
-            require(output.count() - input.writtenAtFailure() <= WRITTEN_AFTER_FAILURE,
+            require(output.count() - input.writtenAtStop() <= WRITTEN_AFTER_FAILURE,
                     "nothing more is asked after a read error");
         }
     }
     requireConsistent(list);
-    releaseContacts(list);
-    require(list.getCount() == 0 && list.begin() == list.end(), "released list is empty");
+    book.clear();
+    require(list.getCount() == 0 && list.begin() == list.end(), "a cleared book's list is empty");
     return 0;
 }

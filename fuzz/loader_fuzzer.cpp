@@ -15,13 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
+#include "contact_book.h"
 #include "contact_list.h"
 #include "descriptor_buffers.h"
+#include "dialogue.h"
+#include "failing_output.h"
 #include "loader.h"
-#include "output_limit.h"
-#include "pipe_ends.h"
 #include "person.h"
+#include "pipe_ends.h"
+#include "require.h"
 #include "stream_redirect.h"
 
 namespace {
@@ -82,14 +84,14 @@ void expectRecordsOf(const ContactList& list, const std::vector<std::string>& to
 void loadAndCheck(std::istream& file, std::size_t blockSize,
                   const std::vector<std::string>& tokens) {
     std::istringstream typed;
-    OutputLimit output(1000);
-    ContactList list;
+    FailingOutput output;
+    output.countOnly(1000);
+    ContactBook book;
     {
         const StreamRedirect redirect(typed.rdbuf(), &output);
-        require(loadContacts(list, file, blockSize), "a file loads to its end");
+        require(loadContacts(book.list(), file, blockSize), "a file loads to its end");
     }
-    expectRecordsOf(list, tokens);
-    releaseContacts(list);
+    expectRecordsOf(book.list(), tokens);
 }
 
 }  // namespace

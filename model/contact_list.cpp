@@ -61,7 +61,7 @@ void ContactList::removeAt(std::int32_t position) {
     --count;
 }
 
-ContactNode* ContactList::nodeAt(std::int32_t position) const {
+ContactList::ContactNode* ContactList::nodeAt(std::int32_t position) const {
     ContactNode* node = head;
     for (std::int32_t i = 0; i < position; ++i) {
         node = node->next;

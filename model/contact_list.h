@@ -6,17 +6,17 @@
 
 class Person;
 
-// One link of the list. The record is observed, not owned.
-struct ContactNode {
-    Person* person = nullptr;
-    ContactNode* prev = nullptr;
-    ContactNode* next = nullptr;
-};
-
 // The records in the order they were added, addressed by position from 0. The list owns its
 // nodes but not the records they refer to. A position outside the list makes get return
 // nullptr and makes insertAt and removeAt do nothing.
 class ContactList {
+    // One link of the list. The record is observed, not owned.
+    struct ContactNode {
+        Person* person = nullptr;
+        ContactNode* prev = nullptr;
+        ContactNode* next = nullptr;
+    };
+
 public:
     // Visits the records in order in one pass; get(i) walks from the head on every call.
     class const_iterator {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "constants.h"
+// The one marker of an empty field, compared exactly: "----" or "-" are ordinary values.
+inline constexpr std::string_view BLANK_VALUE = "---";
 
 // One contact. Every field starts blank ("---"). A setter stores a value at once into a
 // blank field; a filled field is replaced only after the user confirms on the console, so

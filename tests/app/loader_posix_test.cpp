@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "console_capture.h"
-#include "contact_book.h"
 #include "descriptor_limit.h"
+#include "dialogue_capture.h"
 #include "error_capture.h"
 #include "file_contents.h"
 #include "interruptions.h"
 #include "loader.h"
 #include "ordinary_user.h"
+#include "records.h"
 #include "session_text.h"
 #include "stream_redirect.h"
 #include "temp_directory.h"
@@ -44,9 +44,9 @@ namespace {
     ContactBook book;
     bool quiet = false;
     {
-        const ConsoleCapture console;
-        quiet = loadContacts(book.list) && book.list.getCount() == 0 &&
-                console.written() == session::loaded(0);
+        const DialogueCapture dialogue;
+        quiet = loadContacts(book.list()) && book.list().getCount() == 0 &&
+                dialogue.written() == session::loaded(0);
     }
     std::_Exit(quiet ? 0 : 1);
 }
@@ -84,9 +84,9 @@ TEST(LoadContactsFile, LinkToNoFileLoadsNothingQuietly) {
         std::string written;
         {
             const ErrorCapture errors;
-            const ConsoleCapture console;
-            loaded = loadContacts(book.list);
-            written = console.written();
+            const DialogueCapture dialogue;
+            loaded = loadContacts(book.list());
+            written = dialogue.written();
         }
         EXPECT_TRUE(loaded);
         EXPECT_EQ(written, session::loaded(0));
@@ -132,7 +132,7 @@ TEST(LoadContactsFile, HeadingIsShownBeforeAFifoIsWaitedFor) {
     {
         std::istringstream typed;
         const StreamRedirect redirect(typed.rdbuf(), &output);
-        loaded = loadContacts(book.list);
+        loaded = loadContacts(book.list());
     }
     writer.join();
     EXPECT_TRUE(loaded);
@@ -154,12 +154,12 @@ TEST(LoadContactsFile, InterruptedOpenIsTriedAgain) {
     bool loaded = false;
     {
         const Interruptions interruptions;
-        const ConsoleCapture console;
-        loaded = loadContacts(book.list);
+        const DialogueCapture dialogue;
+        loaded = loadContacts(book.list());
     }
     writer.join();
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
+    EXPECT_EQ(recordsOf(book.list()), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }
 
 // With no descriptor left, the file cannot be told from an empty one by opening it; that must
@@ -176,12 +176,12 @@ TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
     {
         const ErrorCapture errors;
         const DescriptorLimit limit(static_cast<rlim_t>(lowestFreeDescriptor()));
-        const ConsoleCapture console;
-        loaded = loadContacts(book.list);
-        written = console.written();
+        const DialogueCapture dialogue;
+        loaded = loadContacts(book.list());
+        written = dialogue.written();
     }
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(book.list.getCount(), 0);
+    EXPECT_EQ(book.list().getCount(), 0);
     EXPECT_EQ(written, session::LOADING);
     EXPECT_EQ(contentsOf("errors"), session::diagnostic("cannot read contacts.txt", EMFILE));
 }

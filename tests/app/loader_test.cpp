@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "console_capture.h"
-#include "contact_book.h"
+#include "dialogue_capture.h"
 #include "failing_input.h"
 #include "injected_faults.h"
 #include "input_file.h"
+#include "records.h"
 #include "session_text.h"
 #include "temp_directory.h"
 
@@ -94,10 +94,10 @@ class LoaderLayout : public testing::TestWithParam<LayoutCase> {};
 TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
     ContactBook book;
     std::istringstream file(GetParam().file);
-    const ConsoleCapture console;
-    EXPECT_TRUE(loadContacts(book.list, file));
-    EXPECT_EQ(recordsOf(book.list), GetParam().records);
-    EXPECT_EQ(console.written(), session::loaded(static_cast<int>(GetParam().records.size())));
+    const DialogueCapture dialogue;
+    EXPECT_TRUE(loadContacts(book.list(), file));
+    EXPECT_EQ(recordsOf(book.list()), GetParam().records);
+    EXPECT_EQ(dialogue.written(), session::loaded(static_cast<int>(GetParam().records.size())));
 }
 
 void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LoaderLayout, testing::ValuesIn(LAYOUTS));
 // heading and count were written.
 void expectQuietEmptyLoad() {
     ContactBook book;
-    const ConsoleCapture console;
-    EXPECT_TRUE(loadContacts(book.list));
-    EXPECT_EQ(book.list.getCount(), 0);
-    EXPECT_EQ(console.written(), session::loaded(0));
+    const DialogueCapture dialogue;
+    EXPECT_TRUE(loadContacts(book.list()));
+    EXPECT_EQ(book.list().getCount(), 0);
+    EXPECT_EQ(dialogue.written(), session::loaded(0));
 }
 
 TEST(LoadContactsFile, MissingFileLoadsNothingQuietly) {
@@ -129,9 +129,9 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
     const TempDirectory directory;
     std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
     ContactBook book;
-    const ConsoleCapture console;
-    EXPECT_TRUE(loadContacts(book.list));
-    EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
+    const DialogueCapture dialogue;
+    EXPECT_TRUE(loadContacts(book.list()));
+    EXPECT_EQ(recordsOf(book.list()), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }
 
 }  // namespace
@@ -160,11 +160,11 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
                     ContactBook fromFile;
                     std::istringstream stream(text);
                     InputFile file(CONTACTS_FILE, bufferSize);
-                    const ConsoleCapture console;
-                    EXPECT_TRUE(loadContacts(fromStream.list, stream, blockSize));
-                    EXPECT_TRUE(loadContacts(fromFile.list, file.stream(), blockSize));
-                    ASSERT_EQ(recordsOf(fromStream.list), record);
-                    ASSERT_EQ(recordsOf(fromFile.list), record);
+                    const DialogueCapture dialogue;
+                    EXPECT_TRUE(loadContacts(fromStream.list(), stream, blockSize));
+                    EXPECT_TRUE(loadContacts(fromFile.list(), file.stream(), blockSize));
+                    ASSERT_EQ(recordsOf(fromStream.list()), record);
+                    ASSERT_EQ(recordsOf(fromFile.list()), record);
                 }
             }
         }
@@ -173,9 +173,9 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
         SCOPED_TRACE(padding);
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
-        const ConsoleCapture console;
-        EXPECT_TRUE(loadContacts(book.list, file));
-        EXPECT_EQ(recordsOf(book.list), record);
+        const DialogueCapture dialogue;
+        EXPECT_TRUE(loadContacts(book.list(), file));
+        EXPECT_EQ(recordsOf(book.list()), record);
     }
     // A byte order mark is skipped wherever the blocks cut it.
     for (std::size_t blockSize = 1; blockSize <= 5; ++blockSize) {
@@ -184,16 +184,17 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
         std::istringstream file(
             "\xEF\xBB\xBF"
             "Ada Lovelace 1815 ada@x 555-1\n");
-        const ConsoleCapture console;
-        EXPECT_TRUE(loadContacts(book.list, file, blockSize));
-        EXPECT_EQ(recordsOf(book.list), record);
+        const DialogueCapture dialogue;
+        EXPECT_TRUE(loadContacts(book.list(), file, blockSize));
+        EXPECT_EQ(recordsOf(book.list()), record);
     }
     const std::string longName(3 * LOAD_BLOCK_SIZE + 5, 'n');
     ContactBook book;
     std::istringstream file("A " + longName + " 1815 a@x 555-1");
-    const ConsoleCapture console;
-    EXPECT_TRUE(loadContacts(book.list, file));
-    EXPECT_EQ(recordsOf(book.list), std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
+    const DialogueCapture dialogue;
+    EXPECT_TRUE(loadContacts(book.list(), file));
+    EXPECT_EQ(recordsOf(book.list()),
+              std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
 }
 
 // The loader asks for blocks of the size it is given, and the file reader fills a buffer of
@@ -217,14 +218,14 @@ TEST(LoaderBlocks, ReadsInTheBlocksAndBuffersItIsGiven) {
         InputFile file(CONTACTS_FILE, sizes.buffer);
         faults.recordReads();
         {
-            const ConsoleCapture console;
-            EXPECT_TRUE(loadContacts(book.list, file.stream(), sizes.block));
+            const DialogueCapture dialogue;
+            EXPECT_TRUE(loadContacts(book.list(), file.stream(), sizes.block));
         }
         const std::vector<std::size_t> reads = faults.reads();
         ASSERT_FALSE(reads.empty());
         EXPECT_EQ(reads.front(), sizes.read);
         EXPECT_EQ(*std::max_element(reads.begin(), reads.end()), sizes.read);
-        EXPECT_EQ(recordsOf(book.list).size(), 1U);
+        EXPECT_EQ(recordsOf(book.list()).size(), 1U);
     }
 }
 
@@ -264,18 +265,37 @@ TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
         std::istream file(nullptr);
         FailingInput failing(text, failAt, file);
         file.rdbuf(&failing);
-        const ConsoleCapture console;
-        EXPECT_FALSE(loadContacts(book.list, file));
-        EXPECT_EQ(console.written(), session::LOADING);
-        ASSERT_EQ(static_cast<std::size_t>(book.list.getCount()), failAt / RECORD_BYTES);
+        const DialogueCapture dialogue;
+        EXPECT_FALSE(loadContacts(book.list(), file));
+        EXPECT_EQ(dialogue.written(), session::LOADING);
+        ASSERT_EQ(static_cast<std::size_t>(book.list().getCount()), failAt / RECORD_BYTES);
         std::size_t i = 0;
-        for (const Person* person : book.list) {
+        for (const Person* person : book.list()) {
             const std::string n = fixedRecord(i).substr(1, 4);
             ASSERT_EQ(fieldsOf(*person), "F" + n + "|L" + n + "|e" + n + "@x|5" +
                                              fixedRecord(i).substr(26, 3) + "|1815");
             ++i;
         }
     }
+}
+
+// A large book loads whole and in order.
+TEST(LoadContactsFile, TwoHundredThousandRecordsLoadInOrder) {
+    constexpr int RECORDS = 200'000;
+    const TempDirectory directory;
+    session::writeGenerated(CONTACTS_FILE, RECORDS);
+    ContactBook book;
+    const DialogueCapture dialogue;
+    EXPECT_TRUE(loadContacts(book.list()));
+    ASSERT_EQ(book.list().getCount(), RECORDS);
+    int i = 0;
+    for (const Person* person : book.list()) {
+        const session::Generated record = session::generated(i);
+        ASSERT_EQ(fieldsOf(*person), record.first + "|" + record.last + "|" + record.email + "|" +
+                                         record.phone + "|" + record.birth);
+        ++i;
+    }
+    EXPECT_EQ(dialogue.written(), session::loaded(RECORDS));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console_capture.h"
+#include "dialogue_capture.h"
+#include "session_text.h"
 
 namespace {
 
@@ -14,27 +15,16 @@ struct FieldCase {
     const char* name;
     void (Person::*set)(std::string);
     std::string (Person::*get)() const;
-    const char* opening;
-    const char* replaced;
-    const char* kept;
+    session::FieldLines lines;
 };
 
 const std::vector<FieldCase> FIELDS = {
-    {"FirstName", &Person::setFirstName, &Person::getFirstName,
-     "This person already has a first name: ", "Changing the first name",
-     "Keeping the original first name"},
-    {"LastName", &Person::setLastName, &Person::getLastName,
-     "This person already has a last name: ", "Changing the last name",
-     "Keeping the original last name"},
+    {"FirstName", &Person::setFirstName, &Person::getFirstName, session::FIRST_NAME_LINES},
+    {"LastName", &Person::setLastName, &Person::getLastName, session::LAST_NAME_LINES},
     {"EmailAddress", &Person::setEmailAddress, &Person::getEmailAddress,
-     "This person already has an email address: ", "Changing the email address",
-     "Keeping the original email address"},
-    {"PhoneNumber", &Person::setPhoneNumber, &Person::getPhoneNumber,
-     "This person already has a phone number: ", "Changing the phone number",
-     "Keeping the original phone number"},
-    {"BirthDate", &Person::setBirthDate, &Person::getBirthDate,
-     "This person already has a birth date: ", "Changing the birth date",
-     "Keeping the original birth date"},
+     session::EMAIL_ADDRESS_LINES},
+    {"PhoneNumber", &Person::setPhoneNumber, &Person::getPhoneNumber, session::PHONE_NUMBER_LINES},
+    {"BirthDate", &Person::setBirthDate, &Person::getBirthDate, session::BIRTH_DATE_LINES},
 };
 
 void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }
@@ -47,26 +37,26 @@ protected:
     // A record whose field holds the value, filled silently.
     [[nodiscard]] Person filledWith(const std::string& value) const {
         Person person;
-        const ConsoleCapture console;
+        const DialogueCapture dialogue;
         set(person, value);
         return person;
     }
 
     [[nodiscard]] std::string question(const std::string& current,
                                        const std::string& proposed) const {
-        return std::string(GetParam().opening) + current + "\nDo you want to replace it with " +
-               proposed + "? (1-Yes, 2-No)\n";
+        return std::string(GetParam().lines.opening) + current +
+               "\nDo you want to replace it with " + proposed + "? (1-Yes, 2-No)\n";
     }
 };
 
 TEST_P(PersonField, FreshRecordIsBlankAndStoresSilently) {
     Person person;
     EXPECT_EQ(get(person), "---");
-    const ConsoleCapture console("1\n");
+    const DialogueCapture dialogue("1\n");
     set(person, "Ada");
     EXPECT_EQ(get(person), "Ada");
-    EXPECT_EQ(console.written(), "");
-    EXPECT_EQ(console.unread(), "1\n");
+    EXPECT_EQ(dialogue.written(), "");
+    EXPECT_EQ(dialogue.unread(), "1\n");
 }
 
 TEST_P(PersonField, ReplacesOnlyWhenTheAnswerIsOne) {
@@ -82,47 +72,48 @@ TEST_P(PersonField, ReplacesOnlyWhenTheAnswerIsOne) {
     for (const Answer& answer : answers) {
         SCOPED_TRACE(answer.typed);
         Person person = filledWith("Old");
-        const ConsoleCapture console(answer.typed);
+        const DialogueCapture dialogue(answer.typed);
         set(person, "New");
-        const char* outcome = answer.replaces ? GetParam().replaced : GetParam().kept;
-        EXPECT_EQ(console.written(), question("Old", "New") + outcome + "\n");
+        const std::string& outcome =
+            answer.replaces ? GetParam().lines.replaced : GetParam().lines.kept;
+        EXPECT_EQ(dialogue.written(), question("Old", "New") + outcome + "\n");
         EXPECT_EQ(get(person), answer.replaces ? "New" : "Old");
     }
 }
 
 TEST_P(PersonField, SameValueStillAsks) {
     Person person = filledWith("Same");
-    const ConsoleCapture console("2\n");
+    const DialogueCapture dialogue("2\n");
     set(person, "Same");
-    EXPECT_EQ(console.written(), question("Same", "Same") + GetParam().kept + "\n");
+    EXPECT_EQ(dialogue.written(), question("Same", "Same") + GetParam().lines.kept + "\n");
 }
 
 TEST_P(PersonField, ConfirmedBlankMakesTheNextSetSilent) {
     Person person = filledWith("Old");
     {
-        const ConsoleCapture console("1\n");
+        const DialogueCapture dialogue("1\n");
         set(person, "---");
         EXPECT_EQ(get(person), "---");
     }
-    const ConsoleCapture console;
+    const DialogueCapture dialogue;
     set(person, "Again");
     EXPECT_EQ(get(person), "Again");
-    EXPECT_EQ(console.written(), "");
+    EXPECT_EQ(dialogue.written(), "");
 }
 
 TEST_P(PersonField, FourDashesAreNotBlank) {
     Person person = filledWith("----");
-    const ConsoleCapture console("2\n");
+    const DialogueCapture dialogue("2\n");
     set(person, "x");
-    EXPECT_EQ(console.written(), question("----", "x") + GetParam().kept + "\n");
+    EXPECT_EQ(dialogue.written(), question("----", "x") + GetParam().lines.kept + "\n");
     EXPECT_EQ(get(person), "----");
 }
 
 TEST_P(PersonField, ReadsOnlyTheAnswer) {
     Person person = filledWith("Old");
-    const ConsoleCapture console("1 rest\n");
+    const DialogueCapture dialogue("1 rest\n");
     set(person, "New");
-    EXPECT_EQ(console.unread(), " rest\n");
+    EXPECT_EQ(dialogue.unread(), " rest\n");
 }
 
 std::string fieldName(const testing::TestParamInfo<FieldCase>& field) { return field.param.name; }
@@ -131,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(AllFields, PersonField, testing::ValuesIn(FIELDS), fiel
 
 TEST(PersonRecord, FieldsAreIndependent) {
     Person person;
-    const ConsoleCapture console;
+    const DialogueCapture dialogue;
     person.setFirstName("A");
     person.setLastName("B");
     person.setEmailAddress("C");

@@ -156,13 +156,13 @@ TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
         terminal.waitFor("0) Ada Lovelace ada@example.org 555-0100 12/10/1815\r\n"
                          "1) Alan Turing alan@example.org 555-0199 06/23/1912\r\n"));
     terminal.type("0\r");
-    ASSERT_TRUE(terminal.waitFor("Please enter the new last name: "));
+    ASSERT_TRUE(terminal.waitFor(session::NEW_LAST_NAME));
     terminal.type("Byron\r");
-    ASSERT_TRUE(
-        terminal.waitFor("This person already has a last name: Lovelace\r\n"
-                         "Do you want to replace it with Byron? (1-Yes, 2-No)\r\n"));
+    ASSERT_TRUE(terminal.waitFor(session::LAST_NAME_LINES.opening +
+                                 "Lovelace\r\n"
+                                 "Do you want to replace it with Byron? (1-Yes, 2-No)\r\n"));
     terminal.type("1\r");
-    ASSERT_TRUE(terminal.waitFor("Changing the last name\r\n"));
+    ASSERT_TRUE(terminal.waitFor(session::LAST_NAME_LINES.replaced + "\r\n"));
     ASSERT_TRUE(terminal.waitFor("Choice: "));
     terminal.type("7\r");
     ASSERT_TRUE(terminal.waitFor("Ada Byron (12/10/1815)\r\n555-0100\r\nada@example.org\r\n"));

@@ -15,8 +15,8 @@
 
 #include "allocation_faults.h"
 #include "buffer_space.h"
-#include "console.h"
-#include "contact_book.h"
+#include "dialogue.h"
+#include "records.h"
 #include "descriptor_buffers.h"
 #include "loader.h"
 #include "stream_redirect.h"
@@ -70,8 +70,8 @@ std::size_t runSession(std::streambuf& output, std::size_t n) {
     if (n > 0) {
         faults.failAllocation(n);
     }
-    if (loadContacts(book.list, file)) {
-        runMenu(book.list);
+    if (loadContacts(book.list(), file)) {
+        runMenu(book.list());
     }
     std::cout.flush();
     return faults.count();

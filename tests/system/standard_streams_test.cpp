@@ -17,7 +17,7 @@
 #include "descriptor_redirect.h"
 #include "diagnostic.h"
 #include "error_capture.h"
-#include "exit_status.h"
+#include "run_end.h"
 #include "file_contents.h"
 #include "injected_faults.h"
 #include "session_text.h"
@@ -134,7 +134,7 @@ TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
             outputDuring = std::cout.rdbuf();
             std::cout << "Choice: ";
             std::cin >> token;
-            status = exitStatus(streams);
+            status = endRun(streams);
             std::cout << "after" << std::flush;
         }
     }

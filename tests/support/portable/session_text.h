@@ -14,8 +14,47 @@ inline const std::string MENU =
     "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
 inline const std::string LOADING = "\n- Loading contacts -----\n";
 inline const std::string GOOD_BYE = "The program will now terminate, good-bye!\n";
-inline const std::string ADD_FIRST_NAME =
-    "Adding a new contact\nEnter the contact's first name (--- to leave blank): ";
+inline const std::string ADDING = "Adding a new contact\n";
+// The add dialogue's prompts, in the order it asks them.
+inline const std::string ADD_PROMPTS[] = {
+    "Enter the contact's first name (--- to leave blank): ",
+    "Enter the contact's last name (--- to leave blank): ",
+    "Enter the contact's email address (--- to leave blank): ",
+    "Enter the contact's phone number (--- to leave blank): ",
+    "Enter the contact's birth date (--- to leave blank): ",
+};
+inline const std::string ADD_FIRST_NAME = ADDING + ADD_PROMPTS[0];
+inline const std::string CHOOSE = "Please choose the number of the contact you wish to modify\n";
+
+// The modify dialogue's prompt for a new value of each field.
+inline const std::string NEW_FIRST_NAME = "Please enter the new first name: ";
+inline const std::string NEW_LAST_NAME = "Please enter the new last name: ";
+inline const std::string NEW_EMAIL_ADDRESS = "Please enter the new email address: ";
+inline const std::string NEW_PHONE_NUMBER = "Please enter the new phone number: ";
+inline const std::string NEW_BIRTH_DATE = "Please enter the new birth date (mm/dd/yyyy): ";
+
+// The lines a field's setter writes when the field already holds a value: before the value,
+// and when it is replaced or kept.
+struct FieldLines {
+    std::string opening;
+    std::string replaced;
+    std::string kept;
+};
+inline const FieldLines FIRST_NAME_LINES = {
+    "This person already has a first name: ", "Changing the first name",
+    "Keeping the original first name"};
+inline const FieldLines LAST_NAME_LINES = {
+    "This person already has a last name: ", "Changing the last name",
+    "Keeping the original last name"};
+inline const FieldLines EMAIL_ADDRESS_LINES = {
+    "This person already has an email address: ", "Changing the email address",
+    "Keeping the original email address"};
+inline const FieldLines PHONE_NUMBER_LINES = {
+    "This person already has a phone number: ", "Changing the phone number",
+    "Keeping the original phone number"};
+inline const FieldLines BIRTH_DATE_LINES = {
+    "This person already has a birth date: ", "Changing the birth date",
+    "Keeping the original birth date"};
 
 // The one diagnostic line of a failure, with the system's own text for the errno error
 // (none for 0), as this system's C library words it.
@@ -63,7 +102,7 @@ inline std::string printed(long long count) {
 
 // The selection listing of the first count generated records.
 inline std::string listed(long long count) {
-    std::string text = "Please choose the number of the contact you wish to modify\n";
+    std::string text = CHOOSE;
     for (long long i = 0; i < count; ++i) {
         const Generated record = generated(i);
         text += std::to_string(i) + ") " + record.first + " " + record.last + " " + record.email +

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console_capture.h"
-#include "contact_book.h"
+#include "dialogue_capture.h"
 #include "failing_input.h"
 #include "failing_output.h"
+#include "records.h"
 #include "session_text.h"
 #include "stream_redirect.h"
 
@@ -19,29 +19,23 @@ namespace {
 
 using session::MENU;
 
-const std::string ADD_PROMPTS[] = {
-    "Enter the contact's first name (--- to leave blank): ",
-    "Enter the contact's last name (--- to leave blank): ",
-    "Enter the contact's email address (--- to leave blank): ",
-    "Enter the contact's phone number (--- to leave blank): ",
-    "Enter the contact's birth date (--- to leave blank): ",
-};
+using session::ADD_PROMPTS;
 
 TEST(PrintContact, WritesNamesAndBirthDateThenPhoneThenEmail) {
     ContactBook book;
-    const Person& person = book.add("A", "B", "C", "D", "E");
-    const ConsoleCapture console;
+    const Person& person = addRecord(book, "A", "B", "C", "D", "E");
+    const DialogueCapture dialogue;
     printContact(person);
-    EXPECT_EQ(console.written(), "A B (E)\nD\nC\n\n");
+    EXPECT_EQ(dialogue.written(), "A B (E)\nD\nC\n\n");
 }
 
 TEST(PrintContacts, WritesHeadingThenRecordsInOrder) {
     ContactBook book;
-    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "12/10/1815");
-    book.add("---", "---", "---", "---", "---");
-    const ConsoleCapture console;
-    printContacts(book.list);
-    EXPECT_EQ(console.written(),
+    addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "12/10/1815");
+    addRecord(book, "---", "---", "---", "---", "---");
+    const DialogueCapture dialogue;
+    printContacts(book.list());
+    EXPECT_EQ(dialogue.written(),
               "\n- List of contacts -----\n\n"
               "Ada Lovelace (12/10/1815)\n555-0100\nada@example.org\n\n"
               "--- --- (---)\n---\n---\n\n");
@@ -65,38 +59,37 @@ TEST(ChooseContact, AcceptsOnlyANumberThatNamesARecord) {
         {"", NO_SELECTION, ""},
     };
     ContactBook book;
-    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "12/10/1815");
-    book.add("Alan", "Turing", "alan@example.org", "555-0199", "06/23/1912");
+    addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "12/10/1815");
+    addRecord(book, "Alan", "Turing", "alan@example.org", "555-0199", "06/23/1912");
     for (const Case& test : cases) {
         SCOPED_TRACE(test.typed);
-        const ConsoleCapture console(test.typed);
-        EXPECT_EQ(chooseContact(book.list), test.selected);
-        EXPECT_EQ(console.written(),
-                  "Please choose the number of the contact you wish to modify\n"
-                  "0) Ada Lovelace ada@example.org 555-0100 12/10/1815\n"
-                  "1) Alan Turing alan@example.org 555-0199 06/23/1912\n");
-        EXPECT_EQ(console.unread(), test.unread);
+        const DialogueCapture dialogue(test.typed);
+        EXPECT_EQ(chooseContact(book.list()), test.selected);
+        EXPECT_EQ(dialogue.written(), session::CHOOSE +
+                                          "0) Ada Lovelace ada@example.org 555-0100 12/10/1815\n"
+                                          "1) Alan Turing alan@example.org 555-0199 06/23/1912\n");
+        EXPECT_EQ(dialogue.unread(), test.unread);
     }
 }
 
 TEST(ChooseContact, RefusesEveryNumberOnAnEmptyList) {
     const ContactBook book;
-    const ConsoleCapture console("0\n");
-    EXPECT_EQ(chooseContact(book.list), NO_SELECTION);
-    EXPECT_EQ(console.written(), "Please choose the number of the contact you wish to modify\n");
+    const DialogueCapture dialogue("0\n");
+    EXPECT_EQ(chooseContact(book.list()), NO_SELECTION);
+    EXPECT_EQ(dialogue.written(), session::CHOOSE);
 }
 
 TEST(AddContact, StoresTheFiveAnswersInDialogueOrder) {
     ContactBook book;
-    const ConsoleCapture console("Ada Lovelace\nada@example.org 555-0100\n12/10/1815\n");
-    addContact(book.list);
-    ASSERT_EQ(book.list.getCount(), 1);
-    EXPECT_EQ(fieldsOf(*book.list.get(0)), "Ada|Lovelace|ada@example.org|555-0100|12/10/1815");
-    std::string expected = "Adding a new contact\n";
+    const DialogueCapture dialogue("Ada Lovelace\nada@example.org 555-0100\n12/10/1815\n");
+    addContact(book.list());
+    ASSERT_EQ(book.list().getCount(), 1);
+    EXPECT_EQ(fieldsOf(*book.list().get(0)), "Ada|Lovelace|ada@example.org|555-0100|12/10/1815");
+    std::string expected = session::ADDING;
     for (const std::string& prompt : ADD_PROMPTS) {
         expected += prompt;
     }
-    EXPECT_EQ(console.written(), expected);
+    EXPECT_EQ(dialogue.written(), expected);
 }
 
 TEST(AddContact, InputEndingAtAnyPromptAppendsNothing) {
@@ -104,7 +97,7 @@ TEST(AddContact, InputEndingAtAnyPromptAppendsNothing) {
     for (std::size_t given = 0; given < 5; ++given) {
         SCOPED_TRACE(testing::Message() << given << " answers given");
         std::string typed;
-        std::string expected = "Adding a new contact\n";
+        std::string expected = session::ADDING;
         for (std::size_t i = 0; i < given; ++i) {
             typed += answers[i];
         }
@@ -112,49 +105,46 @@ TEST(AddContact, InputEndingAtAnyPromptAppendsNothing) {
             expected += ADD_PROMPTS[i];
         }
         ContactBook book;
-        const ConsoleCapture console(typed);
-        addContact(book.list);
-        EXPECT_EQ(book.list.getCount(), 0);
-        EXPECT_EQ(console.written(), expected);
+        const DialogueCapture dialogue(typed);
+        addContact(book.list());
+        EXPECT_EQ(book.list().getCount(), 0);
+        EXPECT_EQ(dialogue.written(), expected);
     }
 }
 
 TEST(ModifyField, InputEndingBeforeTheValueCallsNoSetter) {
     ContactBook book;
-    const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
-    const ConsoleCapture console("0\n");
-    modifyField(book.list, Field::LastName);
+    const Person& person =
+        addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    const DialogueCapture dialogue("0\n");
+    modifyField(book.list(), Field::LastName);
     EXPECT_EQ(fieldsOf(person), "Ada|Lovelace|ada@example.org|555-0100|1815");
-    EXPECT_EQ(console.written(),
-              "Please choose the number of the contact you wish to modify\n"
-              "0) Ada Lovelace ada@example.org 555-0100 1815\n"
-              "Please enter the new last name: ");
+    EXPECT_EQ(dialogue.written(), session::CHOOSE +
+                                      "0) Ada Lovelace ada@example.org 555-0100 1815\n" +
+                                      session::NEW_LAST_NAME);
 }
 
 TEST(ModifyField, EachFieldHasItsPromptAndSetter) {
     struct Case {
         Field field;
-        const char* prompt;
+        std::string prompt;
         const char* fields;
     };
     const std::vector<Case> cases = {
-        {Field::FirstName, "Please enter the new first name: ", "new|---|---|---|---"},
-        {Field::LastName, "Please enter the new last name: ", "---|new|---|---|---"},
-        {Field::PhoneNumber, "Please enter the new phone number: ", "---|---|---|new|---"},
-        {Field::EmailAddress, "Please enter the new email address: ", "---|---|new|---|---"},
-        {Field::BirthDate, "Please enter the new birth date (mm/dd/yyyy): ", "---|---|---|---|new"},
+        {Field::FirstName, session::NEW_FIRST_NAME, "new|---|---|---|---"},
+        {Field::LastName, session::NEW_LAST_NAME, "---|new|---|---|---"},
+        {Field::PhoneNumber, session::NEW_PHONE_NUMBER, "---|---|---|new|---"},
+        {Field::EmailAddress, session::NEW_EMAIL_ADDRESS, "---|---|new|---|---"},
+        {Field::BirthDate, session::NEW_BIRTH_DATE, "---|---|---|---|new"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.prompt);
         ContactBook book;
-        const Person& person = book.add("---", "---", "---", "---", "---");
-        const ConsoleCapture console("0\nnew\n");
-        modifyField(book.list, test.field);
+        const Person& person = addRecord(book, "---", "---", "---", "---", "---");
+        const DialogueCapture dialogue("0\nnew\n");
+        modifyField(book.list(), test.field);
         EXPECT_EQ(fieldsOf(person), test.fields);
-        EXPECT_EQ(console.written(),
-                  std::string("Please choose the number of the contact you wish to modify\n"
-                              "0) --- --- --- --- ---\n") +
-                      test.prompt);
+        EXPECT_EQ(dialogue.written(), session::CHOOSE + "0) --- --- --- --- ---\n" + test.prompt);
     }
 }
 
@@ -163,27 +153,28 @@ TEST(ModifyField, EachFieldHasItsPromptAndSetter) {
 struct StopCase {
     const char* name;
     const char* typed;
-    const char* outputEnd;
+    std::string outputEnd;
     std::int32_t records;
     const char* lastName;
 };
 
 // Runs the menu with standard input from the buffer, and checks where it stopped and whether
-// it says that the console failed.
+// it says that a standard stream failed.
 void expectStop(const StopCase& test, std::streambuf& input, bool failed) {
     ContactBook book;
-    const Person& person = book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    const Person& person =
+        addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     std::ostringstream output;
     {
         const StreamRedirect redirect(&input, output.rdbuf());
-        runMenu(book.list);
-        EXPECT_EQ(consoleFailed(), failed);
+        runMenu(book.list());
+        EXPECT_EQ(streamsFailed(), failed);
     }
     const std::string written = output.str();
     const std::string end = test.outputEnd;
     ASSERT_GE(written.size(), end.size());
     EXPECT_EQ(written.substr(written.size() - end.size()), end);
-    EXPECT_EQ(book.list.getCount(), test.records);
+    EXPECT_EQ(book.list().getCount(), test.records);
     EXPECT_EQ(person.getLastName(), test.lastName);
 }
 
@@ -197,7 +188,7 @@ TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
         {"last add prompt", "1\na b c d\n", "birth date (--- to leave blank): \n", 1, "Lovelace"},
         {"selection", "3\n", "1815\n\n", 1, "Lovelace"},
         {"new value", "3\n0\n", "new last name: \n", 1, "Lovelace"},
-        {"confirmation", "3\n0\nByron\n", "Keeping the original last name\n\n", 1, "Lovelace"},
+        {"confirmation", "3\n0\nByron\n", session::LAST_NAME_LINES.kept + "\n\n", 1, "Lovelace"},
         {"after a full add", "1\na b c d e", "Choice: \n", 2, "Lovelace"},
         {"after a confirmed change", "3\n0\nByron\n1", "Choice: \n", 1, "Byron"},
     };
@@ -221,8 +212,8 @@ TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
          1, "Lovelace"},
         {"selection", "3\n", "1815\n\n", 1, "Lovelace"},
         {"new value", "3\n0\n", "new last name: \n", 1, "Lovelace"},
-        {"confirmation, inside the answer", "3\n0\nByron\n1", "Keeping the original last name\n\n",
-         1, "Lovelace"},
+        {"confirmation, inside the answer", "3\n0\nByron\n1",
+         session::LAST_NAME_LINES.kept + "\n\n", 1, "Lovelace"},
         {"dropping the rest of a line after a word", "x yy",
          "I am sorry but I do not understand your choice. Please try again.\n\n", 1, "Lovelace"},
     };
@@ -234,18 +225,18 @@ TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
 }
 
 // Once standard output fails, nobody sees the questions: the loop ends at the next check,
-// however much input is still there to read, and says that the console failed.
+// however much input is still there to read, and says that a standard stream failed.
 TEST(RunMenu, OutputFailureEndsTheLoopWhileInputLasts) {
     for (const std::size_t room : {std::size_t{0}, MENU.size() + 10}) {
         SCOPED_TRACE(testing::Message() << "output fails after " << room << " bytes");
         ContactBook book;
-        book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+        addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
         std::istringstream typed("7\n7\n7\n8\n");
         FailingOutput output(room);
         {
             const StreamRedirect redirect(typed.rdbuf(), &output);
-            runMenu(book.list);
-            EXPECT_TRUE(consoleFailed());
+            runMenu(book.list());
+            EXPECT_TRUE(streamsFailed());
             std::cout.clear();
         }
         std::string unread;
@@ -257,20 +248,20 @@ TEST(RunMenu, OutputFailureEndsTheLoopWhileInputLasts) {
 
 TEST(RunMenu, ChoiceEightSaysGoodByeAndReadsNoFurther) {
     ContactBook book;
-    const ConsoleCapture console("8\n1\n");
-    runMenu(book.list);
-    EXPECT_EQ(console.written(), MENU + "The program will now terminate, good-bye!\n");
-    EXPECT_EQ(console.unread(), "\n1\n");
+    const DialogueCapture dialogue("8\n1\n");
+    runMenu(book.list());
+    EXPECT_EQ(dialogue.written(), MENU + "The program will now terminate, good-bye!\n");
+    EXPECT_EQ(dialogue.unread(), "\n1\n");
 }
 
 TEST(RunMenu, FailedNumberReadsDropTheRestOfTheLine) {
     ContactBook book;
-    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     // A word at the menu, the selection and the confirmation: the 7 after each is dropped.
-    const ConsoleCapture console("x 7\n3\nx 7\n3\n0\nByron\nx 7\n8\n");
-    runMenu(book.list);
-    EXPECT_EQ(console.written().find("Printing"), std::string::npos);
-    EXPECT_EQ(book.list.get(0)->getLastName(), "Lovelace");
+    const DialogueCapture dialogue("x 7\n3\nx 7\n3\n0\nByron\nx 7\n8\n");
+    runMenu(book.list());
+    EXPECT_EQ(dialogue.written().find("Printing"), std::string::npos);
+    EXPECT_EQ(book.list().get(0)->getLastName(), "Lovelace");
 }
 
 // Output that spans several of the batches it is written in must come out whole and in
@@ -279,10 +270,11 @@ TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
     constexpr int RECORDS = 5000;
     ContactBook book;
     std::string printed = "\n- List of contacts -----\n\n";
-    std::string listed = "Please choose the number of the contact you wish to modify\n";
+    std::string listed = session::CHOOSE;
     for (int i = 0; i < RECORDS; ++i) {
         const std::string n = std::to_string(i);
-        book.add("First" + n, "Last" + n, "person" + n + "@example.org", "555-" + n, "1/" + n);
+        addRecord(book, "First" + n, "Last" + n, "person" + n + "@example.org", "555-" + n,
+                  "1/" + n);
         printed += "First" + n + " Last" + n + " (1/" + n + ")\n555-" + n + "\nperson" + n +
                    "@example.org\n\n";
         listed += n + ") First" + n + " Last" + n + " person" + n + "@example.org 555-" + n +
@@ -291,26 +283,26 @@ TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
     ASSERT_GT(printed.size(), 3 * OUTPUT_BATCH_SIZE);
     ASSERT_GT(listed.size(), 3 * OUTPUT_BATCH_SIZE);
     {
-        const ConsoleCapture console;
-        printContacts(book.list);
-        EXPECT_TRUE(console.written() == printed) << "the print differs";
+        const DialogueCapture dialogue;
+        printContacts(book.list());
+        EXPECT_TRUE(dialogue.written() == printed) << "the print differs";
     }
-    const ConsoleCapture console("-1\n");
-    EXPECT_EQ(chooseContact(book.list), NO_SELECTION);
-    EXPECT_TRUE(console.written() == listed) << "the selection listing differs";
+    const DialogueCapture dialogue("-1\n");
+    EXPECT_EQ(chooseContact(book.list()), NO_SELECTION);
+    EXPECT_TRUE(dialogue.written() == listed) << "the selection listing differs";
 }
 
 // A value larger than a batch goes out between the text around it, once and whole.
 TEST(BatchedOutput, ValueLargerThanABatchComesOutInItsPlace) {
     const std::string huge(3 * OUTPUT_BATCH_SIZE + 5, 'x');
     ContactBook book;
-    book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
-    book.add("Grace", huge, "grace@example.org", "555-0142", "1906");
-    book.add("Alan", "Turing", "alan@example.org", "555-0199", "1912");
+    addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    addRecord(book, "Grace", huge, "grace@example.org", "555-0142", "1906");
+    addRecord(book, "Alan", "Turing", "alan@example.org", "555-0199", "1912");
     {
-        const ConsoleCapture console;
-        printContacts(book.list);
-        EXPECT_TRUE(console.written() ==
+        const DialogueCapture dialogue;
+        printContacts(book.list());
+        EXPECT_TRUE(dialogue.written() ==
                     "\n- List of contacts -----\n\n"
                     "Ada Lovelace (1815)\n555-0100\nada@example.org\n\n"
                     "Grace " +
@@ -319,15 +311,14 @@ TEST(BatchedOutput, ValueLargerThanABatchComesOutInItsPlace) {
                         "Alan Turing (1912)\n555-0199\nalan@example.org\n\n")
             << "the print differs";
     }
-    const ConsoleCapture console("-1\n");
-    EXPECT_EQ(chooseContact(book.list), NO_SELECTION);
-    EXPECT_TRUE(console.written() ==
-                "Please choose the number of the contact you wish to modify\n"
-                "0) Ada Lovelace ada@example.org 555-0100 1815\n"
-                "1) Grace " +
-                    huge +
-                    " grace@example.org 555-0142 1906\n"
-                    "2) Alan Turing alan@example.org 555-0199 1912\n")
+    const DialogueCapture dialogue("-1\n");
+    EXPECT_EQ(chooseContact(book.list()), NO_SELECTION);
+    EXPECT_TRUE(dialogue.written() == session::CHOOSE +
+                                          "0) Ada Lovelace ada@example.org 555-0100 1815\n"
+                                          "1) Grace " +
+                                          huge +
+                                          " grace@example.org 555-0142 1906\n"
+                                          "2) Alan Turing alan@example.org 555-0199 1912\n")
         << "the selection listing differs";
 }
 
@@ -358,12 +349,12 @@ TEST(RunMenu, OutputIsFlushedOnlyBeforeReadingAndPrintedInBatches) {
     constexpr int RECORDS = 20'000;
     ContactBook book;
     for (int i = 0; i < RECORDS; ++i) {
-        book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+        addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     }
-    const ConsoleCapture console("7\n2\n-1\n8\n");
+    const DialogueCapture dialogue("7\n2\n-1\n8\n");
     CountingOutput counter;
     std::streambuf* captured = std::cout.rdbuf(&counter);
-    runMenu(book.list);
+    runMenu(book.list());
     std::cout.rdbuf(captured);
     // Four reads: the menu's, the selection's, the menu's twice more.
     EXPECT_EQ(counter.flushes, 4);
@@ -371,19 +362,6 @@ TEST(RunMenu, OutputIsFlushedOnlyBeforeReadingAndPrintedInBatches) {
     EXPECT_GT(written, std::size_t{RECORDS} * 2 * 30);
     EXPECT_LT(counter.insertions, 2 * static_cast<int>(written / OUTPUT_BATCH_SIZE) + 60)
         << "the print and the listing are not batched";
-}
-
-// At the end of a run every record is freed and the list left empty.
-TEST(ReleaseContacts, EmptiesTheList) {
-    for (const int records : {0, 1, 2, 5}) {
-        SCOPED_TRACE(records);
-        ContactBook book;
-        for (int i = 0; i < records; ++i) {
-            book.add("Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
-        }
-        releaseContacts(book.list);
-        EXPECT_EQ(book.list.getCount(), 0);
-    }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 class ContactList;
 class Person;
 
+// What a selection gives when no record was picked.
+inline constexpr std::int32_t NO_SELECTION = -1;
+
 // The print and the selection listing are written in pieces of about this many bytes.
 inline constexpr std::size_t OUTPUT_BATCH_SIZE = std::size_t{1} << 16;
 
@@ -31,12 +34,9 @@ void printContact(const Person& person);
 void modifyField(const ContactList& list, Field field);
 
 // Shows the menu and acts on each choice until choice 8, the end of standard input, or a
-// failed read or write (consoleFailed() tells which, after it returns). Nothing half-done is
+// failed read or write (streamsFailed() tells which, after it returns). Nothing half-done is
 // applied when the input stops part-way through a dialogue.
 void runMenu(ContactList& list);
 
 // True when reading standard input or writing standard output failed: the run must end.
-[[nodiscard]] bool consoleFailed();
-
-// Frees every record and empties the list; for the end of the run only.
-void releaseContacts(ContactList& list);
+[[nodiscard]] bool streamsFailed();

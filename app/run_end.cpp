@@ -1,11 +1,11 @@
-#include "exit_status.h"
+#include "run_end.h"
 
 #include <cstdlib>
 
 #include "diagnostic.h"
 #include "standard_streams.h"
 
-int exitStatus(StandardStreams& streams) {
+int endRun(StandardStreams& streams) {
     streams.closeOutput();
     if (streams.inputError() != 0) {
         reportFailure("cannot read standard input", streams.inputError());

@@ -7,9 +7,9 @@
 
 // For the lifetime of the object, std::cin reads the given text and std::cout writes into a
 // string.
-class ConsoleCapture {
+class DialogueCapture {
 public:
-    explicit ConsoleCapture(const std::string& typed = "")
+    explicit DialogueCapture(const std::string& typed = "")
         : input(typed), redirect(input.rdbuf(), output.rdbuf()) {}
 
     [[nodiscard]] std::string written() const { return output.str(); }

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "console.h"
+#include "dialogue.h"
 #include "contact_generator.h"
-#include "contact_list.h"
+#include "contact_book.h"
 #include "discard.h"
 #include "loader.h"
 
@@ -38,13 +38,13 @@ void BM_Load(benchmark::State& state) {
     const std::string file = generatedFile(state.range(0));
     const DiscardOutput output;
     for (auto _ : state) {
-        ContactList list;
+        ContactBook book;
         std::istringstream in(file);
-        if (!loadContacts(list, in)) {
+        if (!loadContacts(book.list(), in)) {
             state.SkipWithError("the in-memory file failed to load");
         }
         state.PauseTiming();
-        releaseContacts(list);
+        book.clear();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -54,19 +54,18 @@ void BM_Load(benchmark::State& state) {
 
 // Printing N records (choice 7) to a discarding stream.
 void BM_Print(benchmark::State& state) {
-    ContactList list;
+    ContactBook book;
     {
         const DiscardOutput output;
         std::istringstream in(generatedFile(state.range(0)));
-        if (!loadContacts(list, in)) {
+        if (!loadContacts(book.list(), in)) {
             state.SkipWithError("the in-memory file failed to load");
         }
     }
     const DiscardOutput output;
     for (auto _ : state) {
-        printContacts(list);
+        printContacts(book.list());
     }
-    releaseContacts(list);
     state.SetComplexityN(state.range(0));
 }
 

@@ -1,4 +1,4 @@
-#include "console.h"
+#include "dialogue.h"
 
 #include <array>
 #include <iostream>
@@ -35,13 +35,13 @@ bool readToken(std::string& token) {
     return true;
 }
 
-// True once nothing more will be read: standard input ended, or the console failed.
-bool consoleStopped() { return (std::cin.fail() && std::cin.eof()) || consoleFailed(); }
+// True once nothing more will be read: standard input ended, or a standard stream failed.
+bool inputStopped() { return (std::cin.fail() && std::cin.eof()) || streamsFailed(); }
 
 // After a read that found no number, clears the error and drops the rest of that line, so the
 // next read starts afresh. Does nothing when the last read succeeded.
 void recoverInput() {
-    if (!std::cin.fail() || consoleFailed()) {
+    if (!std::cin.fail() || streamsFailed()) {
         return;
     }
     std::cin.clear();
@@ -220,7 +220,7 @@ void performChoice(ContactList& list, std::int32_t choice) {
 
 }  // namespace
 
-bool consoleFailed() { return std::cin.bad() || std::cout.bad(); }
+bool streamsFailed() { return std::cin.bad() || std::cout.bad(); }
 
 void addContact(ContactList& list) {
     std::cout << "Adding a new contact\n";
@@ -278,7 +278,7 @@ void runMenu(ContactList& list) {
     for (;;) {
         writeMenu();
         const std::int32_t choice = readChoice();
-        if (consoleStopped()) {
+        if (inputStopped()) {
             break;
         }
         if (choice == EXIT_CHOICE) {
@@ -286,25 +286,17 @@ void runMenu(ContactList& list) {
             return;
         }
         performChoice(list, choice);
-        if (consoleStopped()) {
+        if (inputStopped()) {
             break;
         }
         recoverInput();
         // Input that ends while the rest of a line is dropped shows at the next menu's read;
         // a failure there ends the run before anything more is written.
-        if (consoleFailed()) {
+        if (streamsFailed()) {
             break;
         }
     }
     // Input ran out or failed: end the last prompt's line, so that a shell prompt or the
     // diagnostic starts on a fresh one.
     std::cout << '\n';
-}
-
-void releaseContacts(ContactList& list) {
-    // Removing the first record each time keeps this linear.
-    while (list.getCount() > 0) {
-        delete list.get(0);
-        list.removeAt(0);
-    }
 }
