@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "dialogue.h"
-#include "contact_generator.h"
 #include "contact_book.h"
+#include "contact_generator.h"
+#include "dialogue.h"
 #include "discard.h"
 #include "loader.h"
 

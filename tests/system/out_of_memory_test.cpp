@@ -15,10 +15,10 @@
 
 #include "allocation_faults.h"
 #include "buffer_space.h"
-#include "dialogue.h"
-#include "records.h"
 #include "descriptor_buffers.h"
+#include "dialogue.h"
 #include "loader.h"
+#include "records.h"
 #include "stream_redirect.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "descriptor_redirect.h"
 #include "diagnostic.h"
 #include "error_capture.h"
-#include "run_end.h"
 #include "file_contents.h"
 #include "injected_faults.h"
+#include "run_end.h"
 #include "session_text.h"
 #include "temp_directory.h"
 
