@@ -66,6 +66,7 @@ printf '2\n-1\n8\n' >"$work/select.in"
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f\n", b - a }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+minimum() { sort -g | head -n 1; }
 
 # One timed run of a scenario in the directory holding contacts.txt; appends the wall time
 # to its times file and the peak resident set (KiB) to its memory file.
@@ -118,15 +119,16 @@ done
 
 # --- Figures -----------------------------------------------------------------------------
 # Each figure is worked out once here and only printed below: the peak memory of a size is
-# the largest maximum resident set of all its runs, whatever the scenario.
-declare -A time peak
+# the largest maximum resident set of all its runs, whatever the scenario. The table shows the
+# median of the runs; the targets are checked on the fastest run of each, since a shared
+# machine only ever adds time to a run, and most to the short runs of 10^5 records, whose
+# noise a ratio of ratios would multiply.
+declare -A time best peak
 for size in "${sizes[@]}"; do
     dir=$work/$size
-    time[$size,wc]=$(median <"$dir/wc.times")
-    time[$size,floor-load]=$(median <"$dir/floor-load.times")
-    time[$size,floor-print]=$(median <"$dir/floor-print.times")
-    for scenario in "${scenarios[@]}"; do
-        time[$size,$scenario]=$(median <"$dir/$scenario.times")
+    for figure in wc floor-load floor-print "${scenarios[@]}"; do
+        time[$size,$figure]=$(median <"$dir/$figure.times")
+        best[$size,$figure]=$(minimum <"$dir/$figure.times")
     done
     peak[$size]=$(for scenario in "${scenarios[@]}"; do cat "$dir/$scenario.memory"; done |
         sort -n | tail -n 1)
@@ -207,19 +209,22 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo
     echo "## Targets at 10^6 records"
     echo
+    echo "Checked on the fastest of the $runs runs of each figure, which noise on a shared machine"
+    echo "only ever slows down."
+    echo
     echo "| target | limit | measured | |"
     echo "| --- | ---: | ---: | --- |"
     for pair in "load:1:load only" "print:1.2:load and print" "select:1.2:load and selection listing"; do
         IFS=: read -r scenario limit label <<<"$pair"
-        r=$(ratio "${time[$big,$scenario]}" "${time[$big,${floor_of[$scenario]}]}")
+        r=$(ratio "${best[$big,$scenario]}" "${best[$big,${floor_of[$scenario]}]}")
         echo "| $label, × floor | $limit | $r | $(verdict "$r" "$limit") |"
     done
     # Growth as a multiple of the floor's own growth over the same sizes: linear where the
     # data model is, whatever the machine's caches make of ten times the records.
     for scenario in "${scenarios[@]}"; do
         base=${floor_of[$scenario]}
-        g=$(awk -v a="${time[$big,$scenario]}" -v b="${time[$mid,$scenario]}" \
-            -v c="${time[$big,$base]}" -v d="${time[$mid,$base]}" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')
+        g=$(awk -v a="${best[$big,$scenario]}" -v b="${best[$mid,$scenario]}" \
+            -v c="${best[$big,$base]}" -v d="${best[$mid,$base]}" 'BEGIN { printf "%.2f", (a / b) / (c / d) }')
         echo "| growth 10^5 → 10^6, $scenario, × the floor's growth | 1.25 | $g | $(verdict "$g" 1.25) |"
     done
     echo "| peak memory, MB (10^6 B) | 270 | $(mb "${peak[$big]}") | $(verdict "$(mb "${peak[$big]}")" 270) |"

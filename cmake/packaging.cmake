@@ -46,8 +46,22 @@ set(CPACK_PACKAGE_VERSION ${ADDRESSBOOK_VERSION})
 set(CPACK_PACKAGE_VENDOR "The addressbook developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive console address book")
 set(CPACK_STRIP_FILES ON)
-# The source archive is made from the tracked files by cmake/source_archive.sh.
+# The source archive holds the files git tracks, as the commit has them, under one folder:
+#   cmake --build --preset release --target source_archive
+# makes addressbook-<version>.tar.gz in the build folder, the same bytes every time for one
+# commit. CPack's own source package would take whatever lies in the tree; it is off.
 set(CPACK_SOURCE_GENERATOR "")
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    set(source_archive ${PROJECT_BINARY_DIR}/addressbook-${ADDRESSBOOK_VERSION}.tar.gz)
+    add_custom_target(source_archive
+        COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar
+            --prefix=addressbook-${ADDRESSBOOK_VERSION}/ -o ${source_archive}.tar HEAD
+        COMMAND gzip -9nf ${source_archive}.tar
+        COMMAND ${CMAKE_COMMAND} -E rename ${source_archive}.tar.gz ${source_archive}
+        COMMENT "Making addressbook-${ADDRESSBOOK_VERSION}.tar.gz from the commit's files"
+        VERBATIM)
+endif()
 
 if(WIN32)
     # A ZIP to unpack anywhere: the program, which needs no DLL of its own, its documents,

@@ -44,6 +44,14 @@ if(unreleased_entries OR release_date STREQUAL "")
     set(ADDRESSBOOK_RELEASE_DATE unreleased)
     find_package(Git QUIET)
     if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+        # A new commit is a new version: the configure runs again when HEAD moves.
+        set(git_dir ${PROJECT_SOURCE_DIR}/.git)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/HEAD)
+        file(READ ${git_dir}/HEAD head)
+        if(head MATCHES "^ref: ([^\n]+)" AND EXISTS ${git_dir}/${CMAKE_MATCH_1})
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                ${git_dir}/${CMAKE_MATCH_1})
+        endif()
         execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%h%n%cs
             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
             OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
