@@ -1,8 +1,4 @@
-# macOS on Intel (x86-64), macOS 11 and later. Its programs cannot run here.
-set(CMAKE_SYSTEM_NAME Darwin)
+# macOS on Intel (x86-64).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(addressbook_zig_target x86_64-macos)
-include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
-# The Mach-O tools CMake asks for, from the build host's LLVM: nothing built here is installed.
-set(CMAKE_INSTALL_NAME_TOOL /usr/bin/llvm-install-name-tool-14 CACHE FILEPATH "install_name_tool")
-set(CMAKE_OTOOL /usr/bin/llvm-otool-14 CACHE FILEPATH "otool")
+include(${CMAKE_CURRENT_LIST_DIR}/macos.cmake)

@@ -133,19 +133,37 @@ private:
     bool hungUp = false;
 };
 
+// Starts the program with the terminal as its controlling terminal and its three standard
+// streams. The caller closes the terminal's program side then, so that the program's end is
+// seen.
+ChildProcess startAt(const Terminal& terminal) {
+    return ChildProcess(programCommand(ADDRESSBOOK_PROGRAM),
+                        [programSide = terminal.programSide()] {
+                            if (!takeTerminal(programSide)) {
+                                _exit(127);
+                            }
+                        });
+}
+
+// Types the end-of-input key, which ends the run: one line end, then nothing, and exit
+// status 0.
+void expectEndOfInputEndsTheRun(Terminal& terminal, ChildProcess& program) {
+    terminal.type(std::string(1, terminal.endOfFileKey()));
+    EXPECT_TRUE(terminal.waitForHangUp());
+    EXPECT_EQ(terminal.rest(), "\r\n");
+    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
+    ASSERT_TRUE(status.has_value()) << "still running after the end of input";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
     const TempDirectory directory;
     std::ofstream("contacts.txt") << "Ada Lovelace 12/10/1815 ada@example.org 555-0100\n"
                                      "Alan Turing 06/23/1912 alan@example.org 555-0199\n";
     Terminal terminal;
     ASSERT_TRUE(terminal.opened());
-    const int programSide = terminal.programSide();
-    // The terminal becomes the program's controlling terminal and its three standard streams.
-    ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
-        if (!takeTerminal(programSide)) {
-            _exit(127);
-        }
-    });
+    ChildProcess program = startAt(terminal);
     ASSERT_TRUE(program.started());
     terminal.closeSlave();
 
@@ -167,15 +185,7 @@ TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
     terminal.type("7\r");
     ASSERT_TRUE(terminal.waitFor("Ada Byron (12/10/1815)\r\n555-0100\r\nada@example.org\r\n"));
     ASSERT_TRUE(terminal.waitFor("Choice: "));
-    terminal.type(std::string(1, terminal.endOfFileKey()));
-
-    // The end of input ends the run: one line end, then nothing, and exit status 0.
-    EXPECT_TRUE(terminal.waitForHangUp());
-    EXPECT_EQ(terminal.rest(), "\r\n");
-    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
-    ASSERT_TRUE(status.has_value()) << "still running after the end of input";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectEndOfInputEndsTheRun(terminal, program);
 }
 
 // A terminal that reads without lines (stty -icanon min 0 time 1) gives nothing whenever
@@ -190,12 +200,7 @@ TEST(Terminal, PausesAtATerminalWithoutLinesAreWaitedOut) {
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 1;
     terminal.set(settings);
-    const int programSide = terminal.programSide();
-    ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
-        if (!takeTerminal(programSide)) {
-            _exit(127);
-        }
-    });
+    ChildProcess program = startAt(terminal);
     ASSERT_TRUE(program.started());
     terminal.closeSlave();
 
@@ -219,23 +224,12 @@ TEST(Terminal, EndOfInputKeyEndsTheRunWhateverVminHolds) {
     termios settings = terminal.settings();
     settings.c_cc[VMIN] = 0;
     terminal.set(settings);
-    const int programSide = terminal.programSide();
-    ChildProcess program(programCommand(ADDRESSBOOK_PROGRAM), [programSide] {
-        if (!takeTerminal(programSide)) {
-            _exit(127);
-        }
-    });
+    ChildProcess program = startAt(terminal);
     ASSERT_TRUE(program.started());
     terminal.closeSlave();
 
     ASSERT_TRUE(terminal.waitFor("8 - Exit\r\nChoice: "));
-    terminal.type(std::string(1, terminal.endOfFileKey()));
-    EXPECT_TRUE(terminal.waitForHangUp());
-    EXPECT_EQ(terminal.rest(), "\r\n");
-    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
-    ASSERT_TRUE(status.has_value()) << "still running after the end of input";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectEndOfInputEndsTheRun(terminal, program);
 }
 
 // A terminal that hangs up (a logout at its console, a serial line's carrier lost) gives

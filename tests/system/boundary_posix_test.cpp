@@ -175,40 +175,53 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
     }
 }
 
-// A non-blocking pipe whose read end finds nothing and whose write end finds no room: both
-// calls must wait. Closed at the end.
-class WaitingPipes {
+// A non-blocking pipe whose read end finds nothing and whose write end finds no room, with a
+// reader on the first and a writer on the second, each with an 8-byte buffer: both calls
+// must wait. The pipes are closed at the end.
+class WaitingStreams {
+    // The two pipes, made before the streams on them.
+    struct Pipes {
+        Pipes() {
+            EXPECT_TRUE(makePipe(empty));
+            EXPECT_TRUE(makePipe(full));
+            setNonBlocking(empty[0]);
+            setNonBlocking(full[1]);
+            const std::string piece(4096, 'x');
+            while (write(full[1], piece.data(), piece.size()) > 0) {
+            }
+        }
+        ~Pipes() {
+            for (const int descriptor : {empty[0], empty[1], full[0], full[1]}) {
+                close(descriptor);
+            }
+        }
+        Pipes(const Pipes&) = delete;
+        Pipes& operator=(const Pipes&) = delete;
+        Pipes(Pipes&&) = delete;
+        Pipes& operator=(Pipes&&) = delete;
+
+        int empty[2] = {-1, -1};
+        int full[2] = {-1, -1};
+    };
+
+    Pipes pipes;
+    Space inputSpace{8};
+    Space outputSpace{8};
+
 public:
-    WaitingPipes() {
-        EXPECT_TRUE(makePipe(empty));
-        EXPECT_TRUE(makePipe(full));
-        setNonBlocking(empty[0]);
-        setNonBlocking(full[1]);
-        const std::string piece(4096, 'x');
-        while (write(full[1], piece.data(), piece.size()) > 0) {
-        }
-    }
-    ~WaitingPipes() {
-        for (const int descriptor : {empty[0], empty[1], full[0], full[1]}) {
-            close(descriptor);
-        }
-    }
-    WaitingPipes(const WaitingPipes&) = delete;
-    WaitingPipes& operator=(const WaitingPipes&) = delete;
-    WaitingPipes(WaitingPipes&&) = delete;
-    WaitingPipes& operator=(WaitingPipes&&) = delete;
+    WaitingStreams() { in.rdbuf(&reader); }
 
-    [[nodiscard]] int readEnd() const { return empty[0]; }
-    [[nodiscard]] int typist() const { return empty[1]; }
-    [[nodiscard]] int writeEnd() const { return full[1]; }
+    [[nodiscard]] int readEnd() const { return pipes.empty[0]; }
+    // Where the test types what the reader is to find.
+    [[nodiscard]] int typist() const { return pipes.empty[1]; }
     void closeReaderOfFullPipe() {
-        close(full[0]);
-        full[0] = -1;
+        close(pipes.full[0]);
+        pipes.full[0] = -1;
     }
 
-private:
-    int empty[2] = {-1, -1};
-    int full[2] = {-1, -1};
+    std::istream in{nullptr};
+    DescriptorReader reader{pipes.empty[0], inputSpace.get(), in};
+    DescriptorWriter writer{pipes.full[1], outputSpace.get()};
 };
 
 // A wait that itself fails is a failure with its errno, not a reason to try again for ever.
@@ -223,13 +236,10 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
         }
 #endif
         const int error = select ? ENOMEM : EINVAL;
-        WaitingPipes pipes;
-        std::istream in(nullptr);
-        Space inputSpace(8);
-        DescriptorReader reader(pipes.readEnd(), inputSpace.get(), in);
-        in.rdbuf(&reader);
-        Space outputSpace(8);
-        DescriptorWriter writer(pipes.writeEnd(), outputSpace.get());
+        WaitingStreams streams;
+        std::istream& in = streams.in;
+        const DescriptorReader& reader = streams.reader;
+        DescriptorWriter& writer = streams.writer;
         {
             InjectedFaults faults;
             faults.waitWithSelect(select);
@@ -253,18 +263,16 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
 TEST(DescriptorStreams, InterruptedWaitIsWaitedAgain) {
     for (const bool select : WAIT_WITH_SELECT) {
         SCOPED_TRACE(waitName(select));
-        WaitingPipes pipes;
-        std::istream in(nullptr);
-        Space space(8);
-        DescriptorReader reader(pipes.readEnd(), space.get(), in);
-        in.rdbuf(&reader);
+        WaitingStreams streams;
+        std::istream& in = streams.in;
+        const DescriptorReader& reader = streams.reader;
         int got = 0;
         std::size_t waits = 0;
         {
             InjectedFaults faults;
             faults.waitWithSelect(select);
             faults.interruptWaits(3);
-            std::thread typist([target = pipes.typist()] {
+            std::thread typist([target = streams.typist()] {
                 std::this_thread::sleep_for(20ms);
                 EXPECT_EQ(write(target, "7", 1), 1);
             });
@@ -292,13 +300,10 @@ TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
         for (const WaitCase test : {WaitCase{POLLNVAL, EBADF}, WaitCase{POLLERR, EIO},
                                     WaitCase{static_cast<short>(POLLERR | POLLHUP), EIO}}) {
             SCOPED_TRACE(testing::Message() << waitName(select) << ", events " << test.events);
-            WaitingPipes pipes;
-            std::istream in(nullptr);
-            Space inputSpace(8);
-            DescriptorReader reader(pipes.readEnd(), inputSpace.get(), in);
-            in.rdbuf(&reader);
-            Space outputSpace(8);
-            DescriptorWriter writer(pipes.writeEnd(), outputSpace.get());
+            WaitingStreams streams;
+            std::istream& in = streams.in;
+            const DescriptorReader& reader = streams.reader;
+            DescriptorWriter& writer = streams.writer;
             {
                 InjectedFaults faults;
                 faults.waitWithSelect(select);
@@ -323,8 +328,8 @@ TEST(DescriptorStreams, DescriptorBeyondASelectSetIsNotWaitedForWithSelect) {
     }
     const rlimit raised{FD_SETSIZE + 1, saved.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
-    WaitingPipes pipes;
-    ASSERT_EQ(dup2(pipes.readEnd(), FD_SETSIZE), FD_SETSIZE);
+    WaitingStreams streams;
+    ASSERT_EQ(dup2(streams.readEnd(), FD_SETSIZE), FD_SETSIZE);
     std::istream in(nullptr);
     Space space(8);
     DescriptorReader reader(FD_SETSIZE, space.get(), in);
@@ -349,12 +354,11 @@ TEST(DescriptorWriter, ReaderThatGoesWhileTheOutputWaitsIsABrokenPipe) {
     sigaction(SIGPIPE, &ignore, &saved);
     for (const bool select : WAIT_WITH_SELECT) {
         SCOPED_TRACE(waitName(select));
-        WaitingPipes pipes;
-        Space space(8);
-        DescriptorWriter writer(pipes.writeEnd(), space.get());
-        std::thread reader([&pipes] {
+        WaitingStreams streams;
+        DescriptorWriter& writer = streams.writer;
+        std::thread reader([&streams] {
             std::this_thread::sleep_for(20ms);
-            pipes.closeReaderOfFullPipe();
+            streams.closeReaderOfFullPipe();
         });
         {
             InjectedFaults faults;
@@ -373,17 +377,15 @@ TEST(DescriptorWriter, ReaderThatGoesWhileTheOutputWaitsIsABrokenPipe) {
 TEST(DescriptorStreams, ReadinessWithNothingToReadIsWaitedAgain) {
     for (const bool select : WAIT_WITH_SELECT) {
         SCOPED_TRACE(waitName(select));
-        WaitingPipes pipes;
-        std::istream in(nullptr);
-        Space space(8);
-        DescriptorReader reader(pipes.readEnd(), space.get(), in);
-        in.rdbuf(&reader);
+        WaitingStreams streams;
+        std::istream& in = streams.in;
+        const DescriptorReader& reader = streams.reader;
         int got = 0;
         {
             InjectedFaults faults;
             faults.waitWithSelect(select);
             faults.answerWaits(POLLIN);
-            std::thread typist([target = pipes.typist()] {
+            std::thread typist([target = streams.typist()] {
                 std::this_thread::sleep_for(20ms);
                 EXPECT_EQ(write(target, "7", 1), 1);
             });
