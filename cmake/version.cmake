@@ -1,10 +1,11 @@
 # The version this tree builds, and the date it is released on, from CHANGELOG.md.
 #
 # ADDRESSBOOK_VERSION is the project's version when CHANGELOG.md releases it ("## 1.2.0 -
-# YYYY-MM-DD") and holds nothing under "## Unreleased". A tree that holds more than a release
-# says so in its version, so that no two different contents share one: <version>+dev after
-# the release of <version>, <version>~dev before it (both sort where they belong, for dpkg and
-# rpm), followed by .g and the commit's abbreviated hash in a git checkout.
+# YYYY-MM-DD"), holds nothing under "## Unreleased", and, in a git checkout, the checked-out
+# commit is the one that added that heading. A tree that holds more than a release says so in
+# its version, so that no two different contents share one: <version>+dev after the release
+# of <version>, <version>~dev before it (both sort where they belong, for dpkg and rpm),
+# followed by .g and the commit's abbreviated hash in a git checkout.
 #
 # ADDRESSBOOK_RELEASE_DATE dates the man page: the release's date, or "unreleased".
 # ADDRESSBOOK_SOURCE_DATE_EPOCH dates every file in a package: noon UTC on the release's day,
@@ -32,18 +33,38 @@ foreach(line IN LISTS changelog_lines)
     endif()
 endforeach()
 
+# In a git checkout, the release is the commit that added its heading, and any commit after
+# it holds more than the release, whether or not CHANGELOG.md says so yet.
+find_package(Git QUIET)
+set(in_git FALSE)
+if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    set(in_git TRUE)
+endif()
+set(after_release FALSE)
+if(in_git AND NOT release_date STREQUAL "" AND NOT unreleased_entries)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%H
+            "-S## ${PROJECT_VERSION} - ${release_date}" -- CHANGELOG.md
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE release_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT head STREQUAL release_commit)
+        set(after_release TRUE)
+    endif()
+endif()
+
 set(ADDRESSBOOK_VERSION ${PROJECT_VERSION})
 set(ADDRESSBOOK_RELEASE_DATE ${release_date})
 set(package_date ${release_date})
-if(unreleased_entries OR release_date STREQUAL "")
+if(unreleased_entries OR after_release OR release_date STREQUAL "")
     if(release_date STREQUAL "")
         string(APPEND ADDRESSBOOK_VERSION "~dev")
     else()
         string(APPEND ADDRESSBOOK_VERSION "+dev")
     endif()
     set(ADDRESSBOOK_RELEASE_DATE unreleased)
-    find_package(Git QUIET)
-    if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    if(in_git)
         # A new commit is a new version: the configure runs again when HEAD moves.
         set(git_dir ${PROJECT_SOURCE_DIR}/.git)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/HEAD)
