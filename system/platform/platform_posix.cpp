@@ -45,11 +45,10 @@ int pollOnce(int descriptor, short events, short& seen) {
     return ready;
 }
 
-// The same with select, which reports no events: an error shows as readiness, and the call
-// that is tried next names it. The standard streams have small numbers, well inside a
+// The same with select, which sees no events: an error shows as readiness, and the call that
+// is tried next names it. The standard streams have small numbers, well inside a
 // descriptor set; a number outside it cannot be waited for this way.
-int selectOnce(int descriptor, short events, short& seen) {
-    seen = 0;
+int selectOnce(int descriptor, short events) {
     if (descriptor >= FD_SETSIZE) {
         errno = EINVAL;
         return -1;
@@ -71,7 +70,7 @@ enum class Wait {
 Wait waitFor(int descriptor, short events) {
     for (;;) {
         short seen = 0;
-        const int ready = calls.waitWith == WaitCall::Select ? selectOnce(descriptor, events, seen)
+        const int ready = calls.waitWith == WaitCall::Select ? selectOnce(descriptor, events)
                                                              : pollOnce(descriptor, events, seen);
         if (ready == -1) {
             if (errno == EINTR) {
