@@ -137,12 +137,11 @@ private:
 // streams. The caller closes the terminal's program side then, so that the program's end is
 // seen.
 ChildProcess startAt(const Terminal& terminal) {
-    return ChildProcess(programCommand(ADDRESSBOOK_PROGRAM),
-                        [programSide = terminal.programSide()] {
-                            if (!takeTerminal(programSide)) {
-                                _exit(127);
-                            }
-                        });
+    return {programCommand(ADDRESSBOOK_PROGRAM), [programSide = terminal.programSide()] {
+                if (!takeTerminal(programSide)) {
+                    _exit(127);
+                }
+            }};
 }
 
 // Types the end-of-input key, which ends the run: one line end, then nothing, and exit
