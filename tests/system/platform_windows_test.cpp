@@ -334,6 +334,21 @@ TEST(WindowsConsole, CtrlCIsNeitherAnAnswerNorTheEndOfInput) {
     }
 }
 
+// A console read that fails is a failure, with the errno that says the same as its error.
+TEST(WindowsConsole, FailedReadIsAFailureWithItsErrno) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    platform::systemCalls().readConsole = [](HANDLE, char16_t*, DWORD, DWORD* got) -> BOOL {
+        *got = 0;
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    };
+    std::array<char, 8> bytes{};
+    errno = 0;
+    EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size()), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
 // A console opened for writing only, as cmd's "> CON" opens it, fails GetConsoleMode, which
 // needs the right to read: a character device that takes a console's write is a console all
 // the same, and shows the program's UTF-8 as its characters. NUL, the other character device,
