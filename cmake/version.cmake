@@ -7,7 +7,8 @@
 # of <version>, <version>~dev before it (both sort where they belong, for dpkg and rpm),
 # followed by .g and the commit's abbreviated hash in a git checkout.
 #
-# ADDRESSBOOK_RELEASE_DATE dates the man page: the release's date, or "unreleased".
+# ADDRESSBOOK_RELEASE_DATE dates the man page: the release's date, the commit's day for a
+# tree after or before it in a git checkout, or "unreleased" otherwise.
 # ADDRESSBOOK_SOURCE_DATE_EPOCH dates every file in a package: noon UTC on the release's day,
 # or on the commit's day after it, so that a commit builds to the same bytes again whenever
 # it is built. A version with no release yet has none, and packaging refuses it
@@ -78,6 +79,8 @@ if(unreleased_entries OR after_release OR release_date STREQUAL "")
             OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
         if(NOT failed AND commit MATCHES "^([0-9a-f]+)\n([0-9-]+)$")
             string(APPEND ADDRESSBOOK_VERSION ".g${CMAKE_MATCH_1}")
+            # The man page is dated by the commit, which names the content.
+            set(ADDRESSBOOK_RELEASE_DATE ${CMAKE_MATCH_2})
             if(NOT release_date STREQUAL "")
                 set(package_date ${CMAKE_MATCH_2})
             endif()
