@@ -119,6 +119,28 @@ foreach(line IN LISTS lines)
 endforeach()
 finish_entry()
 
+# A development version with nothing under Unreleased yet still opens its package's changelog,
+# so that the changelog's newest version is the package's.
+if(VERSION MATCHES "dev" AND NOT newest STREQUAL VERSION AND NOT "${DATE}" STREQUAL "")
+    set(index ${entries})
+    while(index GREATER 0)
+        math(EXPR older "${index} - 1")
+        set(entry_${index} "${entry_${older}}")
+        set(date_${index} "${date_${older}}")
+        set(index ${older})
+    endwhile()
+    start_entry("${VERSION}" "${DATE}")
+    if(FORMAT STREQUAL "rpm")
+        string(APPEND entry "- Development after ${newest}, not described yet.\n")
+    else()
+        string(APPEND entry "  * Development after ${newest}, not described yet.\n")
+    endif()
+    set(entry_0 "${entry}")
+    set(date_0 "${entry_date}")
+    math(EXPR entries "${entries} + 1")
+    set(newest "${VERSION}")
+endif()
+
 # The package refuses a version that its changelog does not describe (cpack_checks.cmake);
 # other builds go on with the releases there are.
 if(NOT newest STREQUAL VERSION)
