@@ -416,29 +416,47 @@ TEST(WindowsPlatform, ClosingOutputLeavesStandardErrorItsHandle) {
 }
 
 // A pipe's writer may write nothing, which a read of the pipe returns as success with no bytes;
-// only the writer's close ends the input. On a file, a read that gives nothing is its end.
+// only the writer's close ends the input. A non-blocking pipe is paused on between such reads,
+// so that they cannot spin. On a file, a read that gives nothing is its end.
 TEST(WindowsPlatform, ZeroBytesFromAPipeAreNotItsEnd) {
+    struct ZeroCase {
+        const char* name;
+        DWORD type;
+        bool nonBlocking;
+        std::ptrdiff_t got;
+        std::size_t pauses;
+    };
     static int reads = 0;
-    static DWORD type = FILE_TYPE_PIPE;
-    for (const DWORD kind : {DWORD{FILE_TYPE_PIPE}, DWORD{FILE_TYPE_DISK}}) {
-        SCOPED_TRACE(kind == FILE_TYPE_PIPE ? "a pipe" : "a file");
+    static ZeroCase current{};
+    static std::vector<DWORD> pauses;
+    for (const ZeroCase& test : {ZeroCase{"a pipe", FILE_TYPE_PIPE, false, 1, 0},
+                                 ZeroCase{"a non-blocking pipe", FILE_TYPE_PIPE, true, 1, 2},
+                                 ZeroCase{"a file", FILE_TYPE_DISK, false, 0, 0}}) {
+        SCOPED_TRACE(test.name);
         const SavedPlatform saved;
         reads = 0;
-        type = kind;
+        current = test;
+        pauses.clear();
         platform::SystemCalls& calls = platform::systemCalls();
-        calls.readFile = [](HANDLE, void* bytes, DWORD count, DWORD* got) -> BOOL {
+        // Two reads that give nothing, then a single byte.
+        calls.readFile = [](HANDLE, void* bytes, DWORD, DWORD* got) -> BOOL {
             *got = 0;
-            if (++reads > 2 && count >= 3) {
-                std::memcpy(bytes, "7\r\n", 3);
-                *got = 3;
+            if (++reads > 2) {
+                *static_cast<char*>(bytes) = '7';
+                *got = 1;
             }
             return TRUE;
         };
-        calls.getFileType = [](HANDLE) -> DWORD { return type; };
+        calls.getFileType = [](HANDLE) -> DWORD { return current.type; };
+        calls.getPipeState = [](HANDLE, DWORD* state) -> BOOL {
+            *state = current.nonBlocking ? PIPE_NOWAIT : PIPE_WAIT;
+            return TRUE;
+        };
+        calls.sleep = [](DWORD milliseconds) { pauses.push_back(milliseconds); };
         std::array<char, 8> bytes{};
-        const std::ptrdiff_t got =
-            platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size());
-        EXPECT_EQ(got, kind == FILE_TYPE_PIPE ? 3 : 0);
+        EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size()),
+                  test.got);
+        EXPECT_EQ(pauses.size(), test.pauses);
     }
 }
 
