@@ -151,6 +151,8 @@ TEST_P(DescriptorWriterClose, ReportsAFailingCloseLikeAFailedWrite) {
         faults.failClose(descriptor, test.closeError);
     }
     writer.sputn(test.written, static_cast<std::streamsize>(std::strlen(test.written)));
+    // A value left in errno from before is not the close's.
+    errno = EACCES;
     EXPECT_EQ(writer.close(), test.reported == 0);
     closed = true;
     EXPECT_EQ(writer.error(), test.reported);

@@ -143,7 +143,17 @@ TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
         taken.push_back(descriptor);
     }
     const int exhausted = errno;
+    // The file's handle, which no descriptor could be given, is closed again.
+    static int handlesClosed = 0;
+    handlesClosed = 0;
+    platform::SystemCalls& calls = platform::systemCalls();
+    const platform::SystemCalls saved = calls;
+    calls.closeHandle = [](HANDLE handle) -> BOOL {
+        ++handlesClosed;
+        return CloseHandle(handle);
+    };
     const platform::OpenedFile file = platform::openForReading("contacts.txt");
+    calls = saved;
     for (const int open : taken) {
         _close(open);
     }
@@ -151,6 +161,7 @@ TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
     ASSERT_TRUE(exhausted == EMFILE || exhausted == ENFILE) << "errno " << exhausted;
     EXPECT_EQ(file.descriptor, -1);
     EXPECT_EQ(file.failure, exhausted);
+    EXPECT_EQ(handlesClosed, 1) << "the file's handle was left open";
 }
 
 // Puts the platform's table of calls and the standard handles back as they were.
@@ -252,6 +263,21 @@ TEST(WindowsConsole, ShowsTheProgramsUtf8AsItsCharacters) {
     EXPECT_EQ(write("\xE4"), u"Jos\u00E9 \u4E2D\n\uFFFDA");
     EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
     EXPECT_EQ(console.shown, u"Jos\u00E9 \u4E2D\n\uFFFDA\uFFFD");
+}
+
+// A character that the last write cut, shown as U+FFFD when the output ends, is output that
+// may fail like any other: a console that refuses it fails the close.
+TEST(WindowsConsole, FailingToShowTheCutCharacterFailsTheClose) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok\xE4", 3));
+    platform::systemCalls().writeConsole = [](HANDLE, const char16_t*, DWORD, DWORD*) -> BOOL {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    };
+    errno = 0;
+    EXPECT_FALSE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_EQ(errno, EIO);
 }
 
 // A console that takes only part of a write is given the rest, each unit once.
