@@ -9,10 +9,11 @@
 #
 # ADDRESSBOOK_RELEASE_DATE dates the man page: the release's date, the commit's day for a
 # tree after or before it in a git checkout, or "unreleased" otherwise.
-# ADDRESSBOOK_SOURCE_DATE_EPOCH dates every file in a package: noon UTC on the release's day,
-# or on the commit's day after it, so that a commit builds to the same bytes again whenever
-# it is built. A version with no release yet has none, and packaging refuses it
-# (cpack_checks.cmake), as the release preset does (ADDRESSBOOK_RELEASE).
+# ADDRESSBOOK_SOURCE_DATE_EPOCH dates every file in a package: the start (00:00 UTC) of the
+# release's day, or of the commit's day after it. Packaging lowers to it every time that is
+# later, and no file of a build is older than that day, so that a commit builds to the same
+# bytes again whenever it is built. A version with no release yet has none, and packaging
+# refuses it (cpack_checks.cmake), as the release preset does (ADDRESSBOOK_RELEASE).
 option(ADDRESSBOOK_RELEASE "Require CHANGELOG.md to release this version" OFF)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
@@ -96,7 +97,8 @@ if(release_date STREQUAL "" AND ADDRESSBOOK_RELEASE)
     message(FATAL_ERROR ${changelog_advice})
 endif()
 
-# Days since 1970-01-01 of a date in the Gregorian calendar, years counted from March.
+# The time of the start of a day, in seconds since 1970-01-01 UTC: the days since then in the
+# Gregorian calendar, years counted from March.
 function(addressbook_epoch_of iso_date result)
     string(REGEX MATCH "^([0-9]+)-0*([0-9]+)-0*([0-9]+)$" date "${iso_date}")
     set(year ${CMAKE_MATCH_1})
@@ -113,7 +115,7 @@ function(addressbook_epoch_of iso_date result)
     math(EXPR day_of_year "(153 * ${month} + 2) / 5 + ${day} - 1")
     math(EXPR day_of_era "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
     math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
-    math(EXPR seconds "${days} * 86400 + 43200")
+    math(EXPR seconds "${days} * 86400")
     set(${result} ${seconds} PARENT_SCOPE)
 endfunction()
 set(ADDRESSBOOK_SOURCE_DATE_EPOCH "")
