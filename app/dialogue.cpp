@@ -128,7 +128,7 @@ constexpr std::array<std::pair<Field, const char*>, 5> ADD_PROMPTS = {{
 // directly, so that what is held stays within a few batches, however long a value is.
 class BatchedOutput {
 public:
-    BatchedOutput() { pending.reserve(2 * OUTPUT_BATCH_SIZE); }
+    BatchedOutput() { pending.reserve(OUTPUT_BATCH_SIZE); }
     ~BatchedOutput() { std::cout << pending; }
     BatchedOutput(const BatchedOutput&) = delete;
     BatchedOutput& operator=(const BatchedOutput&) = delete;

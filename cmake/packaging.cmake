@@ -51,8 +51,8 @@ set(CPACK_STRIP_FILES ON)
 # makes addressbook-<version>.tar.gz in the build folder, the same bytes every time for one
 # commit. CPack's own source package would take whatever lies in the tree; it is off.
 set(CPACK_SOURCE_GENERATOR "")
-find_package(Git QUIET)
-if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+# version.cmake found git, in a git checkout.
+if(in_git)
     set(source_archive ${PROJECT_BINARY_DIR}/addressbook-${ADDRESSBOOK_VERSION}.tar.gz)
     add_custom_target(source_archive
         COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar

@@ -84,7 +84,7 @@ ssize_t fakeWrite(int descriptor, const void* bytes, std::size_t count) {
 
 // Whether a wait fails by the fault instead of going to the system: with the chosen errno,
 // or interrupted.
-bool interruptsWait() {
+bool failsWait() {
     Faults& state = faults();
     ++state.waitsMade;
     if (state.waitError != 0) {
@@ -101,7 +101,7 @@ bool interruptsWait() {
 
 int fakePoll(pollfd* watched, nfds_t count, int timeout) {
     Faults& state = faults();
-    if (interruptsWait()) {
+    if (failsWait()) {
         return -1;
     }
     if (state.waitEvents == 0 || timeout == 0) {
@@ -116,7 +116,7 @@ int fakePoll(pollfd* watched, nfds_t count, int timeout) {
 // select sees a descriptor that is not open as a failure, and any other event as readiness.
 int fakeSelect(int count, fd_set* reading, fd_set* writing) {
     Faults& state = faults();
-    if (interruptsWait()) {
+    if (failsWait()) {
         return -1;
     }
     if (state.waitEvents == 0) {
