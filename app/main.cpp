@@ -12,13 +12,12 @@ int main() {
     const OutOfMemoryHandler memoryHandler;
     // Standard input and output through our own buffers, failures reported once at the end.
     StandardStreams streams;
+    // Freed with its records at the end, so that a leak checker sees any other leak.
     auto book = std::make_unique<ContactBook>();
     const bool loaded = loadContacts(book->list());
     if (loaded) {
         runMenu(book->list());
     }
-    // Every record is freed before the end, so that a leak checker sees any other leak.
-    book.reset();
     // A failed load has written its diagnostic already.
     return loaded ? endRun(streams) : EXIT_FAILURE;
 }
