@@ -235,6 +235,30 @@ std::string programPath() {
     return path + ADDRESSBOOK_PROGRAM_FROM_TESTS;
 }
 
+// Starts the program suspended, so that it runs only once in its job. Wine, on a busy machine,
+// now and then loses a new process while it sets it up, before its first instruction, and
+// reports ERROR_INTERNAL_ERROR: nothing of the program has run then and the case's handles
+// are untouched, so that start is tried again a few times. Any other failure is the answer.
+// Each failure's code is kept for the message.
+bool startSuspended(const std::string& program, STARTUPINFOA& startup, PROCESS_INFORMATION& child,
+                    std::string& failures) {
+    constexpr int ATTEMPTS = 4;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        std::string commandLine = "addressbook";
+        if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                           CREATE_SUSPENDED, nullptr, nullptr, &startup, &child) != 0) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        failures += " " + std::to_string(error);
+        if (error != ERROR_INTERNAL_ERROR) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
 // Runs the case with standard error given as asked.
@@ -251,13 +275,10 @@ void run(const FaultCase& test, Errors errors) {
     startup.hStdInput = plumbing.input.get();
     startup.hStdOutput = plumbing.output.get();
     startup.hStdError = sameHandle ? plumbing.output.get() : plumbing.errors.get();
-    std::string commandLine = "addressbook";
     PROCESS_INFORMATION child{};
-    // Started suspended, so that it runs only once in its job.
-    ASSERT_NE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &child),
-              0)
-        << "cannot start " << program << ": error " << GetLastError();
+    std::string failures;
+    ASSERT_TRUE(startSuspended(program, startup, child, failures))
+        << "cannot start " << program << ": error" << failures;
     const Handle process(child.hProcess);
     const Handle thread(child.hThread);
     const Handle job(CreateJobObjectA(nullptr, nullptr));
