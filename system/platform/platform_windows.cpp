@@ -45,6 +45,7 @@ SystemCalls calls = {
     [](HANDLE handle, DWORD* state) {
         return GetNamedPipeHandleState(handle, state, nullptr, nullptr, nullptr, nullptr, 0);
     },
+    [](HANDLE handle) { return PeekNamedPipe(handle, nullptr, 0, nullptr, nullptr, nullptr); },
     [](HANDLE handle) { return GetFileType(handle); },
     [](DWORD milliseconds) { Sleep(milliseconds); },
 };
@@ -163,8 +164,8 @@ bool isNonBlockingPipe(HANDLE handle) {
     return calls.getPipeState(handle, &state) != 0 && (state & PIPE_NOWAIT) != 0;
 }
 
-// Waits before a call on a non-blocking pipe is tried again: long enough not to spin, short
-// enough that a typed line or a reader that drains the pipe is met at once. Each wait in a row
+// Waits before a call on a pipe that gave or took nothing is tried again: long enough not to
+// spin, short enough that a typed line or a reader that drains the pipe is met at once. Each wait in a row
 // is twice as long as the one before, up to a limit; progress starts again from the shortest.
 class Pause {
 public:
@@ -309,14 +310,16 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
     for (;;) {
         DWORD got = 0;
         if (calls.readFile(handle, bytes, pieceOf(count), &got) != 0) {
-            // A pipe's writer can write nothing, which reads as nothing: only its close ends
-            // the input.
-            if (got > 0 || calls.getFileType(handle) != FILE_TYPE_PIPE) {
+            // A read that gives nothing is the end of the input, as the C runtime's _read takes
+            // it, with one exception: the writer of a Windows pipe can write nothing, which
+            // its reader reads as nothing while the pipe stays open. The peek tells that pipe
+            // from everything else that gives nothing at its end (a Unix pipe, a FIFO or a
+            // socket under Wine, a socket on Windows), and the pause keeps a pipe that gives
+            // nothing again and again, as a non-blocking one does, from spinning.
+            if (got > 0 || calls.peekPipe(handle) == 0) {
                 return static_cast<std::ptrdiff_t>(got);
             }
-            if (isNonBlockingPipe(handle)) {
-                pause.wait();
-            }
+            pause.wait();
             continue;
         }
         const DWORD error = GetLastError();

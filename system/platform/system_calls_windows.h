@@ -22,6 +22,10 @@ struct SystemCalls {
     BOOL (*writeConsole)(HANDLE handle, const char16_t* units, DWORD count, DWORD* written);
     // The PIPE_ flags of a pipe handle; fails on any other handle.
     BOOL (*getPipeState)(HANDLE handle, DWORD* state);
+    // PeekNamedPipe, asking for nothing: succeeds on a Windows pipe whose writer is still
+    // there or that still holds bytes; fails on every other handle, and on a pipe that its
+    // writer closed and that has nothing left.
+    BOOL (*peekPipe)(HANDLE handle);
     // FILE_TYPE_DISK, FILE_TYPE_CHAR (a console, NUL), FILE_TYPE_PIPE or FILE_TYPE_UNKNOWN.
     DWORD (*getFileType)(HANDLE handle);
     void (*sleep)(DWORD milliseconds);

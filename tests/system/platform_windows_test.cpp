@@ -65,6 +65,32 @@ private:
     int writer = -1;
 };
 
+// Puts the platform's table of calls and the standard handles back as they were.
+class SavedPlatform {
+public:
+    SavedPlatform()
+        : calls(platform::systemCalls()),
+          input(GetStdHandle(STD_INPUT_HANDLE)),
+          output(GetStdHandle(STD_OUTPUT_HANDLE)),
+          errors(GetStdHandle(STD_ERROR_HANDLE)) {}
+    ~SavedPlatform() {
+        platform::systemCalls() = calls;
+        SetStdHandle(STD_INPUT_HANDLE, input);
+        SetStdHandle(STD_OUTPUT_HANDLE, output);
+        SetStdHandle(STD_ERROR_HANDLE, errors);
+    }
+    SavedPlatform(const SavedPlatform&) = delete;
+    SavedPlatform& operator=(const SavedPlatform&) = delete;
+    SavedPlatform(SavedPlatform&&) = delete;
+    SavedPlatform& operator=(SavedPlatform&&) = delete;
+
+private:
+    platform::SystemCalls calls;
+    HANDLE input;
+    HANDLE output;
+    HANDLE errors;
+};
+
 TEST(WindowsPlatform, PipeWhoseWriterClosedEndsTheInput) {
     PipeEnds pipe;
     ASSERT_GE(pipe.readEnd(), 0);
@@ -133,6 +159,60 @@ TEST(WindowsPlatform, OpensFilesForReadingInBinary) {
     }
 }
 
+// Each Win32 error that says there is no file to read at that name opens nothing, quietly;
+// every other one is a failure with the errno that says the same.
+TEST(WindowsPlatform, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
+    struct OpenCase {
+        DWORD error;
+        int failure;  // 0: nothing to read
+    };
+    static DWORD failing = 0;
+    const OpenCase cases[] = {
+        {ERROR_FILE_NOT_FOUND, 0},        {ERROR_PATH_NOT_FOUND, 0},
+        {ERROR_ACCESS_DENIED, 0},         {ERROR_SHARING_VIOLATION, 0},
+        {ERROR_INVALID_NAME, 0},          {ERROR_BAD_PATHNAME, 0},
+        {ERROR_DIRECTORY, 0},             {ERROR_FILENAME_EXCED_RANGE, 0},
+        {ERROR_CANT_RESOLVE_FILENAME, 0}, {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM}, {ERROR_OUTOFMEMORY, ENOMEM},
+        {ERROR_GEN_FAILURE, EIO},         {ERROR_INVALID_HANDLE, EBADF},
+    };
+    for (const OpenCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << "Win32 error " << test.error);
+        const SavedPlatform saved;
+        failing = test.error;
+        platform::systemCalls().createFile = [](const char*) -> HANDLE {
+            SetLastError(failing);
+            return INVALID_HANDLE_VALUE;
+        };
+        const platform::OpenedFile file = platform::openForReading("contacts.txt");
+        EXPECT_EQ(file.descriptor, -1);
+        EXPECT_EQ(file.failure, test.failure);
+    }
+}
+
+// A contacts.txt that another program holds open for writing, as an editor may, is read all
+// the same: the file is opened sharing it with writers.
+TEST(WindowsPlatform, OpensAFileThatAnotherProgramHoldsOpenForWriting) {
+    const TempDirectory directory;
+    std::ofstream("contacts.txt", std::ios::binary) << "Ada Lovelace 1815 ada@x 555-1\n";
+    const HANDLE writer = CreateFileA("contacts.txt", GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const platform::OpenedFile file = platform::openForReading("contacts.txt");
+    std::array<char, 64> bytes{};
+    std::ptrdiff_t got = -1;
+    if (file.descriptor >= 0) {
+        got = platform::readSome(file.descriptor, bytes.data(), bytes.size());
+        platform::closeFile(file.descriptor);
+    }
+    CloseHandle(writer);
+    EXPECT_EQ(file.failure, 0);
+    ASSERT_GE(file.descriptor, 0) << "not opened beside its writer";
+    EXPECT_EQ(std::string(bytes.data(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0))),
+              "Ada Lovelace 1815 ada@x 555-1\n");
+}
+
 // With every descriptor of the C runtime taken, the file cannot be told from a missing one by
 // opening it; that is a failure to report, as on other systems.
 TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
@@ -163,32 +243,6 @@ TEST(WindowsPlatform, NoDescriptorLeftIsAFailure) {
     EXPECT_EQ(file.failure, exhausted);
     EXPECT_EQ(handlesClosed, 1) << "the file's handle was left open";
 }
-
-// Puts the platform's table of calls and the standard handles back as they were.
-class SavedPlatform {
-public:
-    SavedPlatform()
-        : calls(platform::systemCalls()),
-          input(GetStdHandle(STD_INPUT_HANDLE)),
-          output(GetStdHandle(STD_OUTPUT_HANDLE)),
-          errors(GetStdHandle(STD_ERROR_HANDLE)) {}
-    ~SavedPlatform() {
-        platform::systemCalls() = calls;
-        SetStdHandle(STD_INPUT_HANDLE, input);
-        SetStdHandle(STD_OUTPUT_HANDLE, output);
-        SetStdHandle(STD_ERROR_HANDLE, errors);
-    }
-    SavedPlatform(const SavedPlatform&) = delete;
-    SavedPlatform& operator=(const SavedPlatform&) = delete;
-    SavedPlatform(SavedPlatform&&) = delete;
-    SavedPlatform& operator=(SavedPlatform&&) = delete;
-
-private:
-    platform::SystemCalls calls;
-    HANDLE input;
-    HANDLE output;
-    HANDLE errors;
-};
 
 // A console stood in for by fakes: a handle no real object has, what was typed at it, a line
 // or part of one a read, and what was shown on it. A read of CTRL_C is broken off by Ctrl+C,
@@ -377,8 +431,9 @@ TEST(WindowsConsole, FailedReadIsAFailureWithItsErrno) {
 
 // A console opened for writing only, as cmd's "> CON" opens it, fails GetConsoleMode, which
 // needs the right to read: a character device that takes a console's write is a console all
-// the same, and shows the program's UTF-8 as its characters. NUL, the other character device,
-// takes no console's write, and gets the bytes.
+// the same, and shows the program's UTF-8 as its characters, up to the character that the
+// close finds cut, shown as U+FFFD. NUL, the other character device, takes no console's write,
+// and gets the bytes.
 TEST(WindowsConsole, CharacterDeviceThatTakesAConsolesWriteIsAConsole) {
     static std::string bytesWritten;
     for (const bool takesConsoleWrites : {true, false}) {
@@ -403,10 +458,10 @@ TEST(WindowsConsole, CharacterDeviceThatTakesAConsolesWriteIsAConsole) {
             *written = count;
             return TRUE;
         };
-        const std::string text = "Jos\xC3\xA9 M\xC3\xBCller\n";
+        const std::string text = "Jos\xC3\xA9 M\xC3\xBCller\nok\xE4";
         EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, text.data(), text.size()));
         EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
-        EXPECT_EQ(console.shown, takesConsoleWrites ? u"Jos\u00E9 M\u00FCller\n" : u"");
+        EXPECT_EQ(console.shown, takesConsoleWrites ? u"Jos\u00E9 M\u00FCller\nok\uFFFD" : u"");
         EXPECT_EQ(bytesWritten, takesConsoleWrites ? "" : text);
     }
 }
@@ -441,23 +496,29 @@ TEST(WindowsPlatform, ClosingOutputLeavesStandardErrorItsHandle) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "Choice: failed\n");
 }
 
-// A pipe's writer may write nothing, which a read of the pipe returns as success with no bytes;
-// only the writer's close ends the input. A non-blocking pipe is paused on between such reads,
-// so that they cannot spin. On a file, a read that gives nothing is its end.
-TEST(WindowsPlatform, ZeroBytesFromAPipeAreNotItsEnd) {
-    struct ZeroCase {
+// A read that gives nothing is the end of the input on every kind of handle, but a Windows pipe
+// that is still open, whose writer wrote nothing: the peek tells which. Nothing is read again
+// at once after a read that gave nothing: each read after the first follows a pause, so that
+// a handle that gives nothing for ever cannot make the program spin. A non-blocking pipe that
+// has nothing yet is paused on the same way.
+TEST(WindowsPlatform, AReadThatGivesNothingIsTheEndUnlessAPipeIsStillOpen) {
+    struct EmptyReadCase {
         const char* name;
-        DWORD type;
-        bool nonBlocking;
+        bool peekFindsAPipe;  // what PeekNamedPipe says
+        DWORD failure;        // the error each empty read fails with, or 0: it succeeds
         std::ptrdiff_t got;
-        std::size_t pauses;
+        int reads;
     };
     static int reads = 0;
-    static ZeroCase current{};
+    static EmptyReadCase current{};
     static std::vector<DWORD> pauses;
-    for (const ZeroCase& test : {ZeroCase{"a pipe", FILE_TYPE_PIPE, false, 1, 0},
-                                 ZeroCase{"a non-blocking pipe", FILE_TYPE_PIPE, true, 1, 2},
-                                 ZeroCase{"a file", FILE_TYPE_DISK, false, 0, 0}}) {
+    const EmptyReadCase cases[] = {
+        // A Unix pipe, a FIFO or a socket under Wine, a socket on Windows, NUL, a file.
+        {"a handle the peek cannot look into", false, 0, 0, 1},
+        {"a Windows pipe whose writer wrote nothing twice", true, 0, 1, 3},
+        {"a non-blocking Windows pipe with nothing in it yet", true, ERROR_NO_DATA, 1, 3},
+    };
+    for (const EmptyReadCase& test : cases) {
         SCOPED_TRACE(test.name);
         const SavedPlatform saved;
         reads = 0;
@@ -470,20 +531,47 @@ TEST(WindowsPlatform, ZeroBytesFromAPipeAreNotItsEnd) {
             if (++reads > 2) {
                 *static_cast<char*>(bytes) = '7';
                 *got = 1;
+                return TRUE;
             }
-            return TRUE;
+            SetLastError(current.failure);
+            return current.failure == 0 ? TRUE : FALSE;
         };
-        calls.getFileType = [](HANDLE) -> DWORD { return current.type; };
+        calls.peekPipe = [](HANDLE) -> BOOL {
+            SetLastError(current.peekFindsAPipe ? ERROR_SUCCESS : ERROR_NOT_SUPPORTED);
+            return current.peekFindsAPipe ? TRUE : FALSE;
+        };
         calls.getPipeState = [](HANDLE, DWORD* state) -> BOOL {
-            *state = current.nonBlocking ? PIPE_NOWAIT : PIPE_WAIT;
-            return TRUE;
+            *state = current.failure == ERROR_NO_DATA ? PIPE_NOWAIT : PIPE_WAIT;
+            return current.peekFindsAPipe ? TRUE : FALSE;
         };
         calls.sleep = [](DWORD milliseconds) { pauses.push_back(milliseconds); };
         std::array<char, 8> bytes{};
         EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size()),
                   test.got);
-        EXPECT_EQ(pauses.size(), test.pauses);
+        EXPECT_EQ(reads, test.reads);
+        EXPECT_EQ(pauses.size(), static_cast<std::size_t>(reads - 1))
+            << "read again without a pause";
     }
+}
+
+// A Windows pipe's writer that writes nothing before its line and after it has not ended the
+// input: the line arrives, and the close ends it.
+TEST(WindowsPlatform, WritingNothingIntoAPipeIsNotItsEnd) {
+    PipeEnds pipe;
+    ASSERT_GE(pipe.readEnd(), 0);
+    const HANDLE writer = reinterpret_cast<HANDLE>(_get_osfhandle(pipe.writeEnd()));
+    DWORD written = 0;
+    ASSERT_NE(WriteFile(writer, "", 0, &written, nullptr), 0);
+    ASSERT_NE(WriteFile(writer, "7\r\n", 3, &written, nullptr), 0);
+    ASSERT_NE(WriteFile(writer, "", 0, &written, nullptr), 0);
+    pipe.closeWriter();
+    std::string received;
+    std::array<char, 8> bytes{};
+    for (std::ptrdiff_t got = 0;
+         (got = platform::readSome(pipe.readEnd(), bytes.data(), bytes.size())) > 0;) {
+        received.append(bytes.data(), static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(received, "7\r\n");
 }
 
 // Every Win32 error that says the pipe's other end has gone is a broken pipe when writing,
