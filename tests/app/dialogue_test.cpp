@@ -2,18 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "buffer_space.h"
+#include "descriptor_buffers.h"
+#include "descriptor_files.h"
 #include "dialogue_capture.h"
 #include "failing_input.h"
 #include "failing_output.h"
+#include "injected_faults.h"
 #include "records.h"
 #include "session_text.h"
 #include "stream_redirect.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -322,46 +329,98 @@ TEST(BatchedOutput, ValueLargerThanABatchComesOutInItsPlace) {
         << "the selection listing differs";
 }
 
-// Counts how often the output is flushed, and the insertions that reach it.
-class CountingOutput : public std::stringbuf {
+// For its lifetime, std::cout writes into a file through a descriptor buffer of the program's
+// size, and every write that reaches the system is kept.
+class OutputThroughDescriptor {
 public:
-    int flushes = 0;
-    int insertions = 0;
+    OutputThroughDescriptor()
+        : descriptor(createFile("output")),
+          writer(descriptor, space.get()),
+          saved(std::cout.rdbuf(&writer)) {
+        faults.recordWrites(descriptor);
+    }
+    ~OutputThroughDescriptor() {
+        std::cout.rdbuf(saved);
+        closeDescriptor(descriptor);
+    }
+    OutputThroughDescriptor(const OutputThroughDescriptor&) = delete;
+    OutputThroughDescriptor& operator=(const OutputThroughDescriptor&) = delete;
 
-protected:
-    int sync() override {
-        ++flushes;
-        return std::stringbuf::sync();
+    // The sizes of the writes so far, and the largest of them.
+    [[nodiscard]] std::vector<std::size_t> writes() const { return faults.writes(); }
+    [[nodiscard]] std::size_t largestWrite() const {
+        const std::vector<std::size_t> sizes = writes();
+        return sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
     }
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        ++insertions;
-        return std::stringbuf::xsputn(text, count);
-    }
-    int_type overflow(int_type ch) override {
-        ++insertions;
-        return std::stringbuf::overflow(ch);
-    }
+
+private:
+    const TempDirectory directory;
+    const int descriptor;
+    InjectedFaults faults;
+    Space space{DESCRIPTOR_BUFFER_SIZE};
+    DescriptorWriter writer;
+    std::streambuf* saved;
 };
 
-// Output is flushed once before each read, so that the prompt shows, and nowhere else; a long
-// print reaches the stream in batches, not record by record.
-TEST(RunMenu, OutputIsFlushedOnlyBeforeReadingAndPrintedInBatches) {
+// Output goes to the system once before each read, so that the prompt shows, and otherwise
+// only in batches: a long print and listing cost a few writes each, not one a record.
+TEST(RunMenu, OutputIsWrittenBeforeEachReadAndOtherwiseInBatches) {
     constexpr int RECORDS = 20'000;
     ContactBook book;
     for (int i = 0; i < RECORDS; ++i) {
         addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     }
     const DialogueCapture dialogue("7\n2\n-1\n8\n");
-    CountingOutput counter;
-    std::streambuf* captured = std::cout.rdbuf(&counter);
-    runMenu(book.list());
-    std::cout.rdbuf(captured);
-    // Four reads: the menu's, the selection's, the menu's twice more.
-    EXPECT_EQ(counter.flushes, 4);
-    const std::size_t written = counter.str().size();
+    std::vector<std::size_t> writes;
+    {
+        const OutputThroughDescriptor output;
+        runMenu(book.list());
+        std::cout.flush();
+        writes = output.writes();
+    }
+    std::size_t written = 0;
+    for (const std::size_t size : writes) {
+        written += size;
+    }
     EXPECT_GT(written, std::size_t{RECORDS} * 2 * 30);
-    EXPECT_LT(counter.insertions, 2 * static_cast<int>(written / OUTPUT_BATCH_SIZE) + 60)
-        << "the print and the listing are not batched";
+    const std::size_t batches = written / OUTPUT_BATCH_SIZE + 1;
+    EXPECT_LE(writes.size(), batches + 7) << "the print and the listing are not batched";
+    // A write shorter than a batch is the flush before a read (four: the menu's, the
+    // selection's, the menu's twice more), the one at the end, or the text buffered before the
+    // print's and the listing's first batch.
+    const auto shortWrites = std::count_if(writes.begin(), writes.end(), [](std::size_t size) {
+        return size < OUTPUT_BATCH_SIZE;
+    });
+    EXPECT_EQ(shortWrites, 4 + 1 + 2) << "output is written where nothing is read";
+}
+
+// What the print and the listing hold before they write stays within about a batch, whatever
+// a record's values: a value larger than a batch is written on its own, not gathered with the
+// rest, and the rest never piles up. The largest write shows what was held.
+TEST(BatchedOutput, HoldsAboutABatchAtMostWhateverTheValues) {
+    struct HeldCase {
+        const char* name;
+        std::size_t longValue;  // the length of one record's last name, or 0
+    };
+    const HeldCase cases[] = {{"ordinary records", 0},
+                              {"a last name of a mebibyte", std::size_t{1} << 20}};
+    for (const HeldCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ContactBook book;
+        for (int i = 0; i < 10'000; ++i) {
+            const bool longOne = test.longValue > 0 && i == 5'000;
+            addRecord(book, "Ada", longOne ? std::string(test.longValue, 'x') : "Lovelace",
+                      "ada@example.org", "555-0100", "1815");
+        }
+        const std::size_t bound = std::max(OUTPUT_BATCH_SIZE + 1024, test.longValue);
+        const DialogueCapture dialogue("-1\n");
+        const OutputThroughDescriptor output;
+        printContacts(book.list());
+        std::cout.flush();
+        EXPECT_LE(output.largestWrite(), bound) << "the print held too much";
+        EXPECT_EQ(chooseContact(book.list()), NO_SELECTION);
+        EXPECT_LE(output.largestWrite(), bound) << "the listing held too much";
+    }
 }
 
 }  // namespace

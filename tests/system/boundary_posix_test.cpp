@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
+#include <termios.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,6 +38,9 @@
 #include "injected_faults.h"
 #include "interruptions.h"
 #include "pipe_ends.h"
+#include "platform.h"
+#include "pseudo_terminal.h"
+#include "system_calls_posix.h"
 #include "temp_directory.h"
 
 namespace {
@@ -536,6 +540,165 @@ TEST(InputFile, KeepsNoDescriptorItDoesNotRead) {
         EXPECT_EQ(file.error(), error);
         EXPECT_EQ(lowestFreeDescriptor(), before) << "left open after a failed fstat";
     }
+}
+
+// What a read of the scripted descriptor gives: bytes, nothing, or a failure with an errno.
+struct ScriptedRead {
+    ssize_t result;
+    int error;
+};
+
+// A descriptor made of fakes of the table of calls: its reads follow a script, and it is a
+// character device that reads lines or not, and that has hung up or not. Every poll is
+// counted, the quick look for a hang-up apart from the waits.
+struct ScriptedDescriptor {
+    std::vector<ScriptedRead> script;
+    bool terminal = true;
+    bool readsLines = true;
+    short seenAtOnce = 0;  // what a poll that does not wait sees
+    std::size_t reads = 0;
+    std::size_t waits = 0;
+};
+
+ScriptedDescriptor scripted;
+
+// Puts the table of calls back as it was.
+class SavedCalls {
+public:
+    SavedCalls() : saved(platform::systemCalls()) {}
+    ~SavedCalls() { platform::systemCalls() = saved; }
+    SavedCalls(const SavedCalls&) = delete;
+    SavedCalls& operator=(const SavedCalls&) = delete;
+    SavedCalls(SavedCalls&&) = delete;
+    SavedCalls& operator=(SavedCalls&&) = delete;
+
+private:
+    platform::SystemCalls saved;
+};
+
+void useScriptedDescriptor(ScriptedDescriptor descriptor) {
+    scripted = std::move(descriptor);
+    platform::SystemCalls& calls = platform::systemCalls();
+    calls.waitWith = platform::WaitCall::Poll;
+    calls.read = [](int, void* bytes, std::size_t) -> ssize_t {
+        const ScriptedRead next = scripted.reads < scripted.script.size()
+                                      ? scripted.script[scripted.reads]
+                                      : ScriptedRead{0, 0};
+        ++scripted.reads;
+        if (next.result > 0) {
+            std::memset(bytes, '7', static_cast<std::size_t>(next.result));
+        }
+        errno = next.error;
+        return next.result;
+    };
+    calls.fstat = [](int, struct stat* status) {
+        *status = {};
+        status->st_mode = scripted.terminal ? S_IFCHR : S_IFIFO;
+        return 0;
+    };
+    calls.poll = [](pollfd* watched, nfds_t, int timeout) {
+        if (timeout != 0) {
+            ++scripted.waits;
+        }
+        watched->revents = timeout == 0 ? scripted.seenAtOnce : watched->events;
+        return watched->revents != 0 ? 1 : 0;
+    };
+    calls.tcgetattr = [](int, termios* settings) {
+        *settings = {};
+        settings->c_lflag = scripted.readsLines ? ICANON : 0;
+        settings->c_cc[VMIN] = 0;
+        return 0;
+    };
+}
+
+// A read that gave nothing, or failed, is made again only after a wait, or after a sign that
+// more will come: the interruption of the read itself. What each read means: the end of the
+// input, a failure, or a pause that is waited out. A terminal's hang-up shows as POLLHUP,
+// which a system may report without POLLERR.
+TEST(PosixPlatform, ReadsAgainOnlyAfterAWaitOrAnInterruption) {
+    struct ReadCase {
+        const char* name;
+        ScriptedDescriptor descriptor;
+        std::ptrdiff_t got;
+        int error;
+        std::size_t interruptions;  // reads that the script interrupts
+    };
+    const ScriptedRead nothing{0, 0};
+    const ScriptedRead byte{1, 0};
+    const ScriptedRead interrupted{-1, EINTR};
+    const ScriptedRead wouldBlock{-1, EAGAIN};
+    ScriptedDescriptor pipeAtItsEnd{{nothing}};
+    pipeAtItsEnd.terminal = false;
+    ScriptedDescriptor endOfInputKey{{nothing, byte}};
+    ScriptedDescriptor withoutLines{{nothing, nothing, byte}};
+    withoutLines.readsLines = false;
+    ScriptedDescriptor hungUp{{nothing, byte}};
+    hungUp.seenAtOnce = POLLHUP;
+    ScriptedDescriptor hungUpWithoutLines = hungUp;
+    hungUpWithoutLines.readsLines = false;
+    const ReadCase cases[] = {
+        {"a pipe at its end", pipeAtItsEnd, 0, 0, 0},
+        {"a terminal's end-of-input key", endOfInputKey, 0, 0, 0},
+        {"a terminal without lines that pauses twice", withoutLines, 1, 0, 0},
+        {"a terminal that hung up", hungUp, -1, EIO, 0},
+        {"a terminal without lines that hung up", hungUpWithoutLines, -1, EIO, 0},
+        {"reads that are interrupted", {{interrupted, interrupted, byte}}, 1, 0, 2},
+        {"reads that would block", {{wouldBlock, wouldBlock, byte}}, 1, 0, 0},
+    };
+    for (const ReadCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const SavedCalls saved;
+        useScriptedDescriptor(test.descriptor);
+        std::array<char, 8> bytes{};
+        errno = 0;
+        const std::ptrdiff_t got = platform::readSome(0, bytes.data(), bytes.size());
+        const int error = errno;
+        EXPECT_EQ(got, test.got);
+        if (got < 0) {
+            EXPECT_EQ(error, test.error) << std::strerror(error);
+        }
+        EXPECT_EQ(scripted.reads, scripted.waits + test.interruptions + 1)
+            << scripted.reads << " reads, " << scripted.waits << " waits";
+    }
+}
+
+// A terminal that reads without lines and without a timeout (stty -icanon min 0 time 0) gives
+// nothing at once whenever nothing has been typed. The read waits for the typing instead of
+// asking again and again.
+TEST(DescriptorReader, TerminalWithoutLinesOrTimeoutIsWaitedForNotAskedAgainAndAgain) {
+    int master = -1;
+    int slave = -1;
+    if (!openPseudoTerminal(master, slave)) {
+        GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
+    }
+    termios settings{};
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+    std::istream in(nullptr);
+    Space space(64);
+    DescriptorReader reader(slave, space.get(), in);
+    in.rdbuf(&reader);
+    int got = 0;
+    std::size_t reads = 0;
+    {
+        InjectedFaults faults;
+        faults.recordReads();
+        std::thread typist([master] {
+            std::this_thread::sleep_for(200ms);
+            EXPECT_EQ(write(master, "7", 1), 1);
+        });
+        got = in.get();
+        typist.join();
+        reads = faults.reads().size();
+    }
+    close(slave);
+    close(master);
+    EXPECT_EQ(got, '7');
+    EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
+    EXPECT_LE(reads, 4U) << "the terminal was read again and again while nothing was typed";
 }
 
 }  // namespace
