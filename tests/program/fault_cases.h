@@ -34,6 +34,7 @@ inline constexpr int ENDED_BY_SIGPIPE = 128 + 13;
 // How standard input is arranged.
 enum class Input {
     Typed,           // a pipe carrying the typed text, then closed
+    EmptyWrites,     // the same, written nothing before the text and after it, then closed
     Directory,       // the current directory
     Closed,          // no descriptor 0 at all
     WriteOnly,       // /dev/null opened for writing only, as nohup leaves it
@@ -275,6 +276,13 @@ inline const std::vector<FaultCase> FAULTS = {
         .from(Input::Closed)
         .fails(stoppedAtFirstMenu(2), readFailed(EBADF)),
     FaultCase("standard input /dev/null").from(Input::Null).succeeds(stoppedAtFirstMenu(2)),
+    FaultCase("a pipe written nothing, then closed")
+        .from(Input::EmptyWrites)
+        .typing("")
+        .succeeds(stoppedAtFirstMenu(2)),
+    FaultCase("a pipe written nothing around the typed lines")
+        .from(Input::EmptyWrites)
+        .succeeds(printAndExit(2)),
     FaultCase("standard input open for writing only")
         .from(Input::WriteOnly)
         .fails(stoppedAtFirstMenu(2), readFailed(EBADF)),
@@ -383,6 +391,12 @@ void typeIntoPipe(const FaultCase& test, WriteSome writeSome) {
     switch (test.input) {
         case Input::Typed:
             feed(writeSome, test.typed, false);
+            break;
+        case Input::EmptyWrites:
+            // A write of nothing reaches a Windows pipe's reader as a read of nothing.
+            writeSome(test.typed.data(), 0);
+            feed(writeSome, test.typed, false);
+            writeSome(test.typed.data(), 0);
             break;
         case Input::Endless:
             feed(writeSome, test.typed, true);

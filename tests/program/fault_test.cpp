@@ -112,6 +112,7 @@ Plumbing plumb(const FaultCase& test) {
             EXPECT_TRUE(openPseudoTerminal(plumbing.feeder, plumbing.input));
             break;
         case Input::Typed:
+        case Input::EmptyWrites:
         case Input::LateLines:
         case Input::Endless:
         case Input::HugeToken:
@@ -202,6 +203,7 @@ void drive(const FaultCase& test, int& feeder) {
     };
     switch (test.input) {
         case Input::Typed:
+        case Input::EmptyWrites:
         case Input::Endless:
         case Input::HugeToken:
             typeIntoPipe(test, writeSome);

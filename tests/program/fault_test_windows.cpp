@@ -138,6 +138,7 @@ Plumbing plumb(const FaultCase& test, Errors errors) {
     Plumbing plumbing;
     switch (test.input) {
         case Input::Typed:
+        case Input::EmptyWrites:
         case Input::Endless:
         case Input::HugeToken:
         case Input::LateLines: {
