@@ -505,6 +505,7 @@ TEST(WindowsPlatform, AReadThatGivesNothingIsTheEndUnlessAPipeIsStillOpen) {
     struct EmptyReadCase {
         const char* name;
         bool peekFindsAPipe;  // what PeekNamedPipe says
+        bool nonBlocking;     // what GetNamedPipeHandleState says
         DWORD failure;        // the error each empty read fails with, or 0: it succeeds
         std::ptrdiff_t got;
         int reads;
@@ -514,9 +515,12 @@ TEST(WindowsPlatform, AReadThatGivesNothingIsTheEndUnlessAPipeIsStillOpen) {
     static std::vector<DWORD> pauses;
     const EmptyReadCase cases[] = {
         // A Unix pipe, a FIFO or a socket under Wine, a socket on Windows, NUL, a file.
-        {"a handle the peek cannot look into", false, 0, 0, 1},
-        {"a Windows pipe whose writer wrote nothing twice", true, 0, 1, 3},
-        {"a non-blocking Windows pipe with nothing in it yet", true, ERROR_NO_DATA, 1, 3},
+        {"a handle the peek cannot look into", false, false, 0, 0, 1},
+        {"a Windows pipe whose writer wrote nothing twice", true, false, 0, 1, 3},
+        {"a non-blocking Windows pipe with nothing in it yet", true, true, ERROR_NO_DATA, 1, 3},
+        // The pipe being closed, which only a non-blocking pipe waits out.
+        {"a blocking Windows pipe that is being closed", true, false, ERROR_NO_DATA, -1, 1},
+        {"a non-blocking Windows pipe that fails", true, true, ERROR_GEN_FAILURE, -1, 1},
     };
     for (const EmptyReadCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -541,7 +545,7 @@ TEST(WindowsPlatform, AReadThatGivesNothingIsTheEndUnlessAPipeIsStillOpen) {
             return current.peekFindsAPipe ? TRUE : FALSE;
         };
         calls.getPipeState = [](HANDLE, DWORD* state) -> BOOL {
-            *state = current.failure == ERROR_NO_DATA ? PIPE_NOWAIT : PIPE_WAIT;
+            *state = current.nonBlocking ? PIPE_NOWAIT : PIPE_WAIT;
             return current.peekFindsAPipe ? TRUE : FALSE;
         };
         calls.sleep = [](DWORD milliseconds) { pauses.push_back(milliseconds); };
