@@ -10,6 +10,8 @@
 
 #include "contact_list.h"
 #include "decimal.h"
+#include "descriptor_buffers.h"
+#include "fields.h"
 #include "out_of_memory.h"
 #include "person.h"
 
@@ -48,19 +50,29 @@ void recoverInput() {
     std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
 
+constexpr std::int32_t ADD_CHOICE = 1;
+constexpr std::int32_t PRINT_CHOICE = 7;
 constexpr std::int32_t EXIT_CHOICE = 8;
 
 void writeMenu() {
     std::cout << "Please make a choice:\n"
-                 "1 - Add a record\n"
-                 "2 - Add/Modify first name\n"
-                 "3 - Add/Modify last name\n"
-                 "4 - Add/Modify phone number\n"
-                 "5 - Add/Modify email address\n"
-                 "6 - Add/Modify birth date\n"
-                 "7 - Print records\n"
-                 "8 - Exit\n"
-                 "Choice: ";
+              << Decimal(ADD_CHOICE).text() << " - Add a record\n";
+    for (const FieldRow& row : FIELDS) {
+        std::cout << Decimal(row.choice).text() << " - " << row.menuEntry << '\n';
+    }
+    std::cout << Decimal(PRINT_CHOICE).text() << " - Print records\n"
+              << Decimal(EXIT_CHOICE).text() << " - Exit\n"
+              << "Choice: ";
+}
+
+// The row of the field that a menu choice adds or modifies, or nullptr.
+const FieldRow* rowOfChoice(std::int32_t choice) {
+    for (const FieldRow& row : FIELDS) {
+        if (row.choice == choice) {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
 // A failed number read counts as choice 0, the one that is never a menu entry.
@@ -78,66 +90,24 @@ bool askToken(const char* prompt, std::string& token) {
     return readToken(token);
 }
 
-const char* modifyPrompt(Field field) {
-    switch (field) {
-        case Field::FirstName:
-            return "Please enter the new first name: ";
-        case Field::LastName:
-            return "Please enter the new last name: ";
-        case Field::PhoneNumber:
-            return "Please enter the new phone number: ";
-        case Field::EmailAddress:
-            return "Please enter the new email address: ";
-        case Field::BirthDate:
-            return "Please enter the new birth date (mm/dd/yyyy): ";
-    }
-    return "";
-}
-
 void setField(Person& person, Field field, std::string value) {
-    switch (field) {
-        case Field::FirstName:
-            person.setFirstName(std::move(value));
-            return;
-        case Field::LastName:
-            person.setLastName(std::move(value));
-            return;
-        case Field::PhoneNumber:
-            person.setPhoneNumber(std::move(value));
-            return;
-        case Field::EmailAddress:
-            person.setEmailAddress(std::move(value));
-            return;
-        case Field::BirthDate:
-            person.setBirthDate(std::move(value));
-            return;
-    }
+    (person.*rowOf(field).set)(std::move(value));
 }
-
-// The add dialogue's questions, in the order it asks them.
-constexpr std::array<std::pair<Field, const char*>, 5> ADD_PROMPTS = {{
-    {Field::FirstName, "Enter the contact's first name (--- to leave blank): "},
-    {Field::LastName, "Enter the contact's last name (--- to leave blank): "},
-    {Field::EmailAddress, "Enter the contact's email address (--- to leave blank): "},
-    {Field::PhoneNumber, "Enter the contact's phone number (--- to leave blank): "},
-    {Field::BirthDate, "Enter the contact's birth date (--- to leave blank): "},
-}};
 
 // Collects text and writes it in large pieces: listing a million records costs a few
 // thousand stream insertions instead of ten per record. A value as large as a batch goes out
-// directly, so that what is held stays within a few batches, however long a value is.
+// directly, so that what is held stays within a few batches, however long a value is. A batch
+// is as large as the output's buffer, so that each goes out in one write of its own.
 class BatchedOutput {
 public:
-    BatchedOutput() { pending.reserve(OUTPUT_BATCH_SIZE); }
+    BatchedOutput() { pending.reserve(DESCRIPTOR_BUFFER_SIZE); }
     ~BatchedOutput() { std::cout << pending; }
     BatchedOutput(const BatchedOutput&) = delete;
     BatchedOutput& operator=(const BatchedOutput&) = delete;
-    BatchedOutput(BatchedOutput&&) = delete;
-    BatchedOutput& operator=(BatchedOutput&&) = delete;
 
-    // Starts the text of the next record: what was gathered goes out once a batch is full.
-    BatchedOutput& next() {
-        if (pending.size() >= OUTPUT_BATCH_SIZE) {
+    // Called before each record's text: writes what was gathered once it fills a batch.
+    BatchedOutput& writeIfFull() {
+        if (pending.size() >= DESCRIPTOR_BUFFER_SIZE) {
             std::cout << pending;
             pending.clear();
         }
@@ -145,7 +115,7 @@ public:
     }
 
     BatchedOutput& operator<<(std::string_view piece) {
-        if (piece.size() < OUTPUT_BATCH_SIZE) {
+        if (piece.size() < DESCRIPTOR_BUFFER_SIZE) {
             pending += piece;
         } else {
             std::cout << pending << piece;
@@ -154,67 +124,68 @@ public:
         return *this;
     }
 
-    BatchedOutput& operator<<(char c) {
-        pending.push_back(c);
-        return *this;
-    }
-
 private:
     std::string pending;
 };
 
-// The print format: names and birth date, phone, email, an empty line.
+// A field of a record's text, and what follows it.
+struct Shown {
+    Field field;
+    std::string_view after;
+};
+
+// The print: names and birth date, phone, email, an empty line.
+constexpr std::array<Shown, 5> PRINT_ORDER = {{
+    {Field::FirstName, " "},
+    {Field::LastName, " ("},
+    {Field::BirthDate, ")\n"},
+    {Field::PhoneNumber, "\n"},
+    {Field::EmailAddress, "\n\n"},
+}};
+
+// A line of the selection listing, after its number: names, email, phone, birth date.
+constexpr std::array<Shown, 5> LISTING_ORDER = {{
+    {Field::FirstName, " "},
+    {Field::LastName, " "},
+    {Field::EmailAddress, " "},
+    {Field::PhoneNumber, " "},
+    {Field::BirthDate, "\n"},
+}};
+
+template <const std::array<Shown, 5>& Order>
+void writeFields(BatchedOutput& out, const Person& person) {
+    visitInTurn<Order.size()>([&out, &person](auto index) {
+        constexpr Shown shown = Order[decltype(index)::value];
+        out << (person.*GETTER<shown.field>)() << shown.after;
+        return true;
+    });
+}
+
 void writePrinted(BatchedOutput& out, const Person& person) {
-    out.next() << person.getFirstName() << ' ' << person.getLastName() << " ("
-               << person.getBirthDate() << ")\n"
-               << person.getPhoneNumber() << '\n'
-               << person.getEmailAddress() << "\n\n";
+    writeFields<PRINT_ORDER>(out.writeIfFull(), person);
 }
 
-// One line of the selection listing: number, names, email, phone, birth date.
-void writeListed(BatchedOutput& out, std::int32_t index, const Person& person) {
-    out.next() << Decimal(index).text() << ") " << person.getFirstName() << ' '
-               << person.getLastName() << ' ' << person.getEmailAddress() << ' '
-               << person.getPhoneNumber() << ' ' << person.getBirthDate() << '\n';
-}
-
-// The selection listing: every record on one numbered line, counting from 0.
+// The selection listing: every record on one line, numbered by its position from 0.
 void writeListing(const ContactList& list) {
     BatchedOutput output;
-    std::int32_t index = 0;
+    std::int32_t position = 0;
     for (const Person* person : list) {
-        writeListed(output, index, *person);
-        ++index;
+        writeFields<LISTING_ORDER>(output.writeIfFull() << Decimal(position).text() << ") ",
+                                   *person);
+        ++position;
     }
 }
 
 void performChoice(ContactList& list, std::int32_t choice) {
-    switch (choice) {
-        case 1:
-            addContact(list);
-            return;
-        case 2:
-            modifyField(list, Field::FirstName);
-            return;
-        case 3:
-            modifyField(list, Field::LastName);
-            return;
-        case 4:
-            modifyField(list, Field::PhoneNumber);
-            return;
-        case 5:
-            modifyField(list, Field::EmailAddress);
-            return;
-        case 6:
-            modifyField(list, Field::BirthDate);
-            return;
-        case 7:
-            std::cout << "Printing the contacts\n";
-            printContacts(list);
-            return;
-        default:
-            std::cout << "I am sorry but I do not understand your choice. Please try again.\n";
-            return;
+    if (choice == ADD_CHOICE) {
+        addContact(list);
+    } else if (const FieldRow* row = rowOfChoice(choice)) {
+        modifyField(list, row->field);
+    } else if (choice == PRINT_CHOICE) {
+        std::cout << "Printing the contacts\n";
+        printContacts(list);
+    } else {
+        std::cout << "I am sorry but I do not understand your choice. Please try again.\n";
     }
 }
 
@@ -226,8 +197,8 @@ void addContact(ContactList& list) {
     std::cout << "Adding a new contact\n";
     auto person = std::make_unique<Person>();
     std::string input;
-    for (const auto& [field, prompt] : ADD_PROMPTS) {
-        if (!askToken(prompt, input)) {
+    for (const Field field : ADD_ORDER) {
+        if (!askToken(rowOf(field).addPrompt, input)) {
             return;
         }
         setField(*person, field, input);
@@ -251,24 +222,24 @@ void printContact(const Person& person) {
 std::int32_t chooseContact(const ContactList& list) {
     std::cout << "Please choose the number of the contact you wish to modify\n";
     writeListing(list);
-    std::int32_t selection = NO_SELECTION;
-    if (!readNumber(selection)) {
+    std::int32_t position = NO_SELECTION;
+    if (!readNumber(position)) {
         return NO_SELECTION;
     }
-    if (selection < 0 || selection >= list.getCount()) {
+    if (position < 0 || position >= list.getCount()) {
         return NO_SELECTION;
     }
-    return selection;
+    return position;
 }
 
 void modifyField(const ContactList& list, Field field) {
-    const std::int32_t index = chooseContact(list);
-    if (index == NO_SELECTION) {
+    const std::int32_t position = chooseContact(list);
+    if (position == NO_SELECTION) {
         return;
     }
-    Person* person = list.get(index);
+    Person* person = list.get(position);
     std::string input;
-    if (!askToken(modifyPrompt(field), input)) {
+    if (!askToken(rowOf(field).modifyPrompt, input)) {
         return;
     }
     setField(*person, field, std::move(input));

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "fields.h"
 
 class ContactList;
 class Person;
 
 // What a selection gives when no record was picked.
 inline constexpr std::int32_t NO_SELECTION = -1;
-
-// The print and the selection listing are written in pieces of about this many bytes.
-inline constexpr std::size_t OUTPUT_BATCH_SIZE = std::size_t{1} << 16;
-
-// The fields a menu choice can add or modify.
-enum class Field { FirstName, LastName, PhoneNumber, EmailAddress, BirthDate };
 
 // Asks for the five fields of a new record and appends it. Input that ends part-way
 // appends nothing.
@@ -34,7 +29,7 @@ void printContact(const Person& person);
 void modifyField(const ContactList& list, Field field);
 
 // Shows the menu and acts on each choice until choice 8, the end of standard input, or a
-// failed read or write (streamsFailed() tells which, after it returns). Nothing half-done is
+// failed read or write (streamsFailed() tells whether one failed, after it returns). Nothing half-done is
 // applied when the input stops part-way through a dialogue.
 void runMenu(ContactList& list);
 

@@ -8,7 +8,9 @@
 
 #include "contact_list.h"
 #include "decimal.h"
+#include "descriptor_buffers.h"
 #include "diagnostic.h"
+#include "fields.h"
 #include "input_file.h"
 #include "out_of_memory.h"
 #include "person.h"
@@ -28,7 +30,7 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // read error ends up as the stream's state, which the caller checks.
 class TokenReader {
 public:
-    TokenReader(std::istream& source, std::size_t blockSize) : file(source), block(blockSize) {}
+    TokenReader(std::istream& source, std::size_t blockSize) : in(source), block(blockSize) {}
 
     // Reads the next token; false when none is left. The view stays valid until the next call.
     // A token that runs into a read error is handed out as far as it was read; failed() then
@@ -103,17 +105,17 @@ private:
     }
 
     bool refill() {
-        file.read(block.data(), static_cast<std::streamsize>(block.size()));
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
         position = block.data();
-        end = position + file.gcount();
+        end = position + in.gcount();
         if (position != end) {
             return true;
         }
-        failure = file.bad();
+        failure = in.bad();
         return false;
     }
 
-    std::istream& file;
+    std::istream& in;
     std::vector<char> block;
     std::string spanning;  // a token that crosses block ends, gathered whole
     const char* position = nullptr;
@@ -121,27 +123,23 @@ private:
     bool failure = false;
 };
 
-// Reads records of five whitespace-separated tokens: first name, last name, birth date,
-// email, phone. A last record that is cut short keeps "---" in the fields it lacks. False
-// when the stream failed; a record that the failure cut into is dropped.
-bool readContacts(ContactList& list, std::istream& file, std::size_t blockSize) {
-    TokenReader tokens(file, blockSize);
+// Reads records of five whitespace-separated tokens, in the file's order of the fields. A last
+// record that is cut short keeps "---" in the fields it lacks. False when the stream failed; a
+// record that the failure cut into is dropped.
+bool readContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
+    TokenReader tokens(in, blockSize);
     std::string_view token;
     while (tokens.next(token)) {
         auto person = std::make_unique<Person>();
-        person->setFirstName(std::string(token));
-        if (tokens.next(token)) {
-            person->setLastName(std::string(token));
-        }
-        if (tokens.next(token)) {
-            person->setBirthDate(std::string(token));
-        }
-        if (tokens.next(token)) {
-            person->setEmailAddress(std::string(token));
-        }
-        if (tokens.next(token)) {
-            person->setPhoneNumber(std::string(token));
-        }
+        // The first token is read already; each later one is read while the tokens last.
+        visitInTurn<FILE_ORDER.size()>([&tokens, &token, &person](auto index) {
+            constexpr std::size_t position = decltype(index)::value;
+            if (position > 0 && !tokens.next(token)) {
+                return false;
+            }
+            (person.get()->*SETTER<FILE_ORDER[position]>)(std::string(token));
+            return true;
+        });
         if (tokens.failed()) {
             return false;
         }
@@ -152,14 +150,9 @@ bool readContacts(ContactList& list, std::istream& file, std::size_t blockSize) 
 
 constexpr const char* LOADING_HEADING = "\n- Loading contacts -----\n";
 
-// The records and the count line.
-bool loadAll(ContactList& list, std::istream& in, std::size_t blockSize) {
-    if (!readContacts(list, in, blockSize)) {
-        return false;
-    }
+void writeCount(const ContactList& list) {
     std::cout << Decimal(list.getCount()).text()
               << " contacts were loaded successfully from the file\n";
-    return true;
 }
 
 }  // namespace
@@ -169,14 +162,19 @@ bool loadContacts(ContactList& list) {
     // something writes into it.
     std::cout << LOADING_HEADING << std::flush;
     InputFile file(CONTACTS_FILE);
-    if (loadAll(list, file.stream(), LOAD_BLOCK_SIZE)) {
-        return true;
+    if (!readContacts(list, file.stream(), DESCRIPTOR_BUFFER_SIZE)) {
+        reportFailure(std::string("cannot read ") + CONTACTS_FILE, file.error());
+        return false;
     }
-    reportFailure(std::string("cannot read ") + CONTACTS_FILE, file.error());
-    return false;
+    writeCount(list);
+    return true;
 }
 
-bool loadContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
+bool loadContactsFrom(ContactList& list, std::istream& in, std::size_t blockSize) {
     std::cout << LOADING_HEADING;
-    return loadAll(list, in, blockSize);
+    if (!readContacts(list, in, blockSize)) {
+        return false;
+    }
+    writeCount(list);
+    return true;
 }

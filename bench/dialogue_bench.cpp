@@ -40,7 +40,7 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         ContactBook book;
         std::istringstream in(file);
-        if (!loadContacts(book.list(), in)) {
+        if (!loadContactsFrom(book.list(), in)) {
             state.SkipWithError("the in-memory file failed to load");
         }
         state.PauseTiming();
@@ -58,7 +58,7 @@ void BM_Print(benchmark::State& state) {
     {
         const DiscardOutput output;
         std::istringstream in(generatedFile(state.range(0)));
-        if (!loadContacts(book.list(), in)) {
+        if (!loadContactsFrom(book.list(), in)) {
             state.SkipWithError("the in-memory file failed to load");
         }
     }

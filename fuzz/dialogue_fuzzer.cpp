@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const StreamRedirect redirect(&input, &output);
         // The file is in memory and cannot fail; when the output fails during loading, the
         // menu still starts and must stop at its first read.
-        (void)loadContacts(list, fileStream);
+        (void)loadContactsFrom(list, fileStream);
         runMenu(list);
         const bool failed = input.failed() || output.failed();
         require(streamsFailed() == failed, "a failed read or write, and only that, is reported");

@@ -89,7 +89,7 @@ void loadAndCheck(std::istream& file, std::size_t blockSize,
     ContactBook book;
     {
         const StreamRedirect redirect(typed.rdbuf(), &output);
-        require(loadContacts(book.list(), file, blockSize), "a file loads to its end");
+        require(loadContactsFrom(book.list(), file, blockSize), "a file loads to its end");
     }
     expectRecordsOf(book.list(), tokens);
 }
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    const std::size_t blockSize = sizeFrom(data[0], LOAD_BLOCK_SIZE);
+    const std::size_t blockSize = sizeFrom(data[0], DESCRIPTOR_BUFFER_SIZE);
     const std::size_t bufferSize = sizeFrom(data[1], DESCRIPTOR_BUFFER_SIZE);
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 

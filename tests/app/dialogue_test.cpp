@@ -287,8 +287,8 @@ TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
         listed += n + ") First" + n + " Last" + n + " person" + n + "@example.org 555-" + n +
                   " 1/" + n + "\n";
     }
-    ASSERT_GT(printed.size(), 3 * OUTPUT_BATCH_SIZE);
-    ASSERT_GT(listed.size(), 3 * OUTPUT_BATCH_SIZE);
+    ASSERT_GT(printed.size(), 3 * DESCRIPTOR_BUFFER_SIZE);
+    ASSERT_GT(listed.size(), 3 * DESCRIPTOR_BUFFER_SIZE);
     {
         const DialogueCapture dialogue;
         printContacts(book.list());
@@ -301,7 +301,7 @@ TEST(BatchedOutput, PrintAndListingOfManyRecordsAreExact) {
 
 // A value larger than a batch goes out between the text around it, once and whole.
 TEST(BatchedOutput, ValueLargerThanABatchComesOutInItsPlace) {
-    const std::string huge(3 * OUTPUT_BATCH_SIZE + 5, 'x');
+    const std::string huge(3 * DESCRIPTOR_BUFFER_SIZE + 5, 'x');
     ContactBook book;
     addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     addRecord(book, "Grace", huge, "grace@example.org", "555-0142", "1906");
@@ -383,13 +383,13 @@ TEST(RunMenu, OutputIsWrittenBeforeEachReadAndOtherwiseInBatches) {
         written += size;
     }
     EXPECT_GT(written, std::size_t{RECORDS} * 2 * 30);
-    const std::size_t batches = written / OUTPUT_BATCH_SIZE + 1;
+    const std::size_t batches = written / DESCRIPTOR_BUFFER_SIZE + 1;
     EXPECT_LE(writes.size(), batches + 7) << "the print and the listing are not batched";
     // A write shorter than a batch is the flush before a read (four: the menu's, the
     // selection's, the menu's twice more), the one at the end, or the text buffered before the
     // print's and the listing's first batch.
     const auto shortWrites = std::count_if(writes.begin(), writes.end(), [](std::size_t size) {
-        return size < OUTPUT_BATCH_SIZE;
+        return size < DESCRIPTOR_BUFFER_SIZE;
     });
     EXPECT_EQ(shortWrites, 4 + 1 + 2) << "output is written where nothing is read";
 }
@@ -412,7 +412,7 @@ TEST(BatchedOutput, HoldsAboutABatchAtMostWhateverTheValues) {
             addRecord(book, "Ada", longOne ? std::string(test.longValue, 'x') : "Lovelace",
                       "ada@example.org", "555-0100", "1815");
         }
-        const std::size_t bound = std::max(OUTPUT_BATCH_SIZE + 1024, test.longValue);
+        const std::size_t bound = std::max(DESCRIPTOR_BUFFER_SIZE + 1024, test.longValue);
         const DialogueCapture dialogue("-1\n");
         const OutputThroughDescriptor output;
         printContacts(book.list());

@@ -95,7 +95,7 @@ TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
     ContactBook book;
     std::istringstream file(GetParam().file);
     const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContacts(book.list(), file));
+    EXPECT_TRUE(loadContactsFrom(book.list(), file));
     EXPECT_EQ(recordsOf(book.list()), GetParam().records);
     EXPECT_EQ(dialogue.written(), session::loaded(static_cast<int>(GetParam().records.size())));
 }
@@ -161,20 +161,20 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
                     std::istringstream stream(text);
                     InputFile file(CONTACTS_FILE, bufferSize);
                     const DialogueCapture dialogue;
-                    EXPECT_TRUE(loadContacts(fromStream.list(), stream, blockSize));
-                    EXPECT_TRUE(loadContacts(fromFile.list(), file.stream(), blockSize));
+                    EXPECT_TRUE(loadContactsFrom(fromStream.list(), stream, blockSize));
+                    EXPECT_TRUE(loadContactsFrom(fromFile.list(), file.stream(), blockSize));
                     ASSERT_EQ(recordsOf(fromStream.list()), record);
                     ASSERT_EQ(recordsOf(fromFile.list()), record);
                 }
             }
         }
     }
-    for (std::size_t padding = LOAD_BLOCK_SIZE - 8; padding <= LOAD_BLOCK_SIZE + 2; ++padding) {
+    for (std::size_t padding = DESCRIPTOR_BUFFER_SIZE - 8; padding <= DESCRIPTOR_BUFFER_SIZE + 2; ++padding) {
         SCOPED_TRACE(padding);
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
         const DialogueCapture dialogue;
-        EXPECT_TRUE(loadContacts(book.list(), file));
+        EXPECT_TRUE(loadContactsFrom(book.list(), file));
         EXPECT_EQ(recordsOf(book.list()), record);
     }
     // A byte order mark is skipped wherever the blocks cut it.
@@ -185,14 +185,14 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
             "\xEF\xBB\xBF"
             "Ada Lovelace 1815 ada@x 555-1\n");
         const DialogueCapture dialogue;
-        EXPECT_TRUE(loadContacts(book.list(), file, blockSize));
+        EXPECT_TRUE(loadContactsFrom(book.list(), file, blockSize));
         EXPECT_EQ(recordsOf(book.list()), record);
     }
-    const std::string longName(3 * LOAD_BLOCK_SIZE + 5, 'n');
+    const std::string longName(3 * DESCRIPTOR_BUFFER_SIZE + 5, 'n');
     ContactBook book;
     std::istringstream file("A " + longName + " 1815 a@x 555-1");
     const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContacts(book.list(), file));
+    EXPECT_TRUE(loadContactsFrom(book.list(), file));
     EXPECT_EQ(recordsOf(book.list()),
               std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
 }
@@ -219,7 +219,7 @@ TEST(LoaderBlocks, ReadsInTheBlocksAndBuffersItIsGiven) {
         faults.recordReads();
         {
             const DialogueCapture dialogue;
-            EXPECT_TRUE(loadContacts(book.list(), file.stream(), sizes.block));
+            EXPECT_TRUE(loadContactsFrom(book.list(), file.stream(), sizes.block));
         }
         const std::vector<std::size_t> reads = faults.reads();
         ASSERT_FALSE(reads.empty());
@@ -253,10 +253,10 @@ TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
                                    RECORD_BYTES - 1,
                                    RECORD_BYTES,
                                    RECORD_BYTES + 1,
-                                   LOAD_BLOCK_SIZE - 1,
-                                   LOAD_BLOCK_SIZE,
-                                   LOAD_BLOCK_SIZE + 1,
-                                   2 * LOAD_BLOCK_SIZE + 15,
+                                   DESCRIPTOR_BUFFER_SIZE - 1,
+                                   DESCRIPTOR_BUFFER_SIZE,
+                                   DESCRIPTOR_BUFFER_SIZE + 1,
+                                   2 * DESCRIPTOR_BUFFER_SIZE + 15,
                                    text.size() - 1,
                                    text.size()};
     for (const std::size_t failAt : offsets) {
@@ -266,7 +266,7 @@ TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
         FailingInput failing(text, failAt, file);
         file.rdbuf(&failing);
         const DialogueCapture dialogue;
-        EXPECT_FALSE(loadContacts(book.list(), file));
+        EXPECT_FALSE(loadContactsFrom(book.list(), file));
         EXPECT_EQ(dialogue.written(), session::LOADING);
         ASSERT_EQ(static_cast<std::size_t>(book.list().getCount()), failAt / RECORD_BYTES);
         std::size_t i = 0;

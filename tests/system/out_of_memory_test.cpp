@@ -70,7 +70,7 @@ std::size_t runSession(std::streambuf& output, std::size_t n) {
     if (n > 0) {
         faults.failAllocation(n);
     }
-    if (loadContacts(book.list(), file)) {
+    if (loadContactsFrom(book.list(), file)) {
         runMenu(book.list());
     }
     std::cout.flush();
