@@ -117,9 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the file fits in the pipe");
     close(ends[1]);
     std::vector<char> space(bufferSize);
-    std::istream throughPipe(nullptr);
-    DescriptorReader reader(ends[0], {space.data(), space.size()}, throughPipe);
-    throughPipe.rdbuf(&reader);
+    DescriptorInput throughPipe(ends[0], {space.data(), space.size()});
     loadAndCheck(throughPipe, blockSize, tokens);
     close(ends[0]);
     return 0;

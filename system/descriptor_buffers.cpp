@@ -40,7 +40,12 @@ std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count
 int DescriptorWriter::sync() { return drain() ? 0 : -1; }
 
 bool DescriptorWriter::close() {
-    if (drain() && !platform::closeOutput(descriptor) && (errno != EBADF || wroteAny)) {
+    if (descriptor < 0) {
+        return failure == 0;
+    }
+    // A write that fails here keeps its errno, which comes before the close's.
+    (void)drain();
+    if (!platform::closeOutput(descriptor) && failure == 0 && (errno != EBADF || wroteAny)) {
         failure = errno;
     }
     setp(nullptr, nullptr);
@@ -73,9 +78,9 @@ bool DescriptorWriter::writeAll(const char* bytes, std::size_t count) {
     return failure == 0;
 }
 
-DescriptorReader::DescriptorReader(int source, BufferSpace space, std::ios& reading,
-                                   const DescriptorWriter* prompter)
-    : descriptor(source), buffer(space), stream(reading), prompts(prompter) {}
+DescriptorReader::DescriptorReader(int source, BufferSpace space,
+                                   const DescriptorWriter* promptOutput)
+    : descriptor(source), buffer(space), prompts(promptOutput) {}
 
 DescriptorReader::int_type DescriptorReader::underflow() {
     if (gptr() == egptr()) {
@@ -119,7 +124,7 @@ std::size_t DescriptorReader::readSome(char* bytes, std::size_t count) {
     const std::ptrdiff_t got = platform::readSome(descriptor, bytes, count);
     if (got < 0) {
         failure = errno;
-        stream.setstate(std::ios::badbit);
+        failed();
         return 0;
     }
     return static_cast<std::size_t>(got);

@@ -9,9 +9,7 @@ InputFile::InputFile(const platform::OpenedFile& opened, std::size_t bufferSize)
     : openFailure(opened.failure),
       descriptor(opened.descriptor),
       space(bufferSize),
-      in(nullptr),
-      reader(descriptor, {space.data(), space.size()}, in) {
-    in.rdbuf(&reader);
+      in(descriptor, {space.data(), space.size()}) {
     if (openFailure != 0) {
         in.setstate(std::ios::badbit);
     }

@@ -15,10 +15,12 @@ std::array<char, DESCRIPTOR_BUFFER_SIZE> standardOutputSpace;
 
 }  // namespace
 
+void StandardInput::failed() { std::cin.setstate(std::ios::badbit); }
+
 StandardStreams::StandardStreams()
     : output(platform::STANDARD_OUTPUT, {standardOutputSpace.data(), standardOutputSpace.size()}),
       input(platform::STANDARD_INPUT, {standardInputSpace.data(), standardInputSpace.size()},
-            std::cin, &output),
+            &output),
       savedOutput(std::cout.rdbuf(&output)),
       savedInput(std::cin.rdbuf(&input)) {}
 

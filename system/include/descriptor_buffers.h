@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <ios>
+#include <istream>
+#include <ostream>
 #include <streambuf>
 
 // The size of the program's descriptor buffers. Large enough that listing a million records
@@ -16,10 +18,10 @@ struct BufferSpace {
     std::size_t size;  // at least 1
 };
 
-// Stream buffers on the system's descriptors. A failure shows on the stream it happened on,
-// the way the standard streams show one: a stream whose read or write failed is bad(), while
-// input that merely ran out is eof() without bad(). The errno of the failed call stays with
-// the buffer that made it, for the one diagnostic line.
+// Stream buffers on the system's descriptors, and the streams that own them. A failure shows on
+// the stream it happened on, the way the standard streams show one: a stream whose read or
+// write failed is bad(), while input that merely ran out is eof() without bad(). The errno of
+// the failed call stays with the buffer that made it, for the one diagnostic line.
 
 // Writes to a descriptor through the buffer it is given, so that output leaves in large writes.
 // A write that would block waits until the descriptor takes more; an interrupted one is
@@ -28,13 +30,14 @@ class DescriptorWriter : public std::streambuf {
 public:
     DescriptorWriter(int target, BufferSpace space);
 
-    // Writes what is buffered and closes the descriptor, so that a write
-    // error that shows only at the close is seen. A failing close is a failed write, except
-    // EBADF when nothing was ever written: no output was lost then. Output is refused from now
-    // on. False when the output failed, now or before.
+    // Writes what is buffered and closes the descriptor, whether that write succeeded or not,
+    // so that a write error that shows only at the close is seen and the descriptor never
+    // outlives the output. A failing close is a failed write, except EBADF when nothing was
+    // ever written: no output was lost then. Output is refused from now on. False when the
+    // output failed, now or before; error() keeps the first failure.
     bool close();
 
-    // The errno of the write that failed, or 0.
+    // The errno of the first write, or close, that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
 
 protected:
@@ -52,20 +55,23 @@ private:
     bool wroteAny = false;
 };
 
-// Reads a descriptor through the buffer it is given, for one stream. A read that would block
-// waits until input arrives and an interrupted one is retried, so waiting never looks like
-// failing. A read error makes the stream bad, keeps the errno and ends the input for good.
-// Given the output that prompts for this input, it reads nothing once that output failed:
-// nobody can see what is being asked. A descriptor of -1 is an empty input.
+// Reads a descriptor through the buffer it is given. A read that would block waits until input
+// arrives and an interrupted one is retried, so waiting never looks like failing. A read error
+// keeps the errno, ends the input for good, and is reported to the stream this buffer serves
+// through failed(), which makes that stream bad. Given the output that shows this input's
+// prompts, it reads nothing once that output failed: nobody can see what is being asked. A
+// descriptor of -1 is an empty input.
 class DescriptorReader : public std::streambuf {
 public:
-    DescriptorReader(int source, BufferSpace space, std::ios& reading,
-                     const DescriptorWriter* prompter = nullptr);
+    DescriptorReader(int source, BufferSpace space, const DescriptorWriter* promptOutput = nullptr);
 
     // The errno of the read that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
 
 protected:
+    // Called once, when a read fails: makes the stream that this buffer serves bad.
+    virtual void failed() = 0;
+
     int_type underflow() override;
     std::streamsize xsgetn(char* bytes, std::streamsize count) override;
 
@@ -75,7 +81,37 @@ private:
 
     int descriptor;
     BufferSpace buffer;
-    std::ios& stream;
-    const DescriptorWriter* prompts;
+    const DescriptorWriter* prompts;  // the output that shows this input's prompts, or nullptr
     int failure = 0;
+};
+
+// An input stream that reads a descriptor through a buffer of its own, and goes bad when a
+// read fails. The buffer is its private base, so that it exists before the stream is made on
+// it.
+class DescriptorInput : private DescriptorReader, public std::istream {
+public:
+    DescriptorInput(int source, BufferSpace space, const DescriptorWriter* promptOutput = nullptr)
+        : DescriptorReader(source, space, promptOutput), std::istream(this) {}
+    DescriptorInput(const DescriptorInput&) = delete;
+    DescriptorInput& operator=(const DescriptorInput&) = delete;
+
+    using DescriptorReader::error;
+
+private:
+    void failed() override { setstate(std::ios::badbit); }
+};
+
+// An output stream that writes a descriptor through a buffer of its own.
+class DescriptorOutput : private DescriptorWriter, public std::ostream {
+public:
+    DescriptorOutput(int target, BufferSpace space)
+        : DescriptorWriter(target, space), std::ostream(this) {}
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+
+    using DescriptorWriter::close;
+    using DescriptorWriter::error;
+
+    // The buffer, for an input whose prompts this output shows.
+    [[nodiscard]] const DescriptorWriter* promptOutput() const { return this; }
 };

@@ -20,12 +20,10 @@ public:
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
-    InputFile(InputFile&&) = delete;
-    InputFile& operator=(InputFile&&) = delete;
 
     [[nodiscard]] std::istream& stream() { return in; }
     // The errno of the open or read that failed, or 0.
-    [[nodiscard]] int error() const { return openFailure != 0 ? openFailure : reader.error(); }
+    [[nodiscard]] int error() const { return openFailure != 0 ? openFailure : in.error(); }
 
 private:
     InputFile(const platform::OpenedFile& opened, std::size_t bufferSize);
@@ -33,6 +31,5 @@ private:
     int openFailure;
     int descriptor;
     std::vector<char> space;
-    std::istream in;
-    DescriptorReader reader;
+    DescriptorInput in;
 };

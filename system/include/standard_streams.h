@@ -4,6 +4,15 @@
 
 #include "descriptor_buffers.h"
 
+// Standard input's buffer: a failed read makes std::cin bad.
+class StandardInput final : public DescriptorReader {
+public:
+    using DescriptorReader::DescriptorReader;
+
+private:
+    void failed() override;
+};
+
 // For its lifetime, std::cin and std::cout read standard input and write standard output
 // through descriptor buffers. std::cin stays tied to std::cout, so the flush before every read
 // shows each prompt before the program waits, and is where a failed write is noticed; once
@@ -15,8 +24,6 @@ public:
     ~StandardStreams();
     StandardStreams(const StandardStreams&) = delete;
     StandardStreams& operator=(const StandardStreams&) = delete;
-    StandardStreams(StandardStreams&&) = delete;
-    StandardStreams& operator=(StandardStreams&&) = delete;
 
     // Writes what is pending and closes standard output, for the end of the run: nothing can
     // be written after it.
@@ -29,7 +36,7 @@ public:
 
 private:
     DescriptorWriter output;
-    DescriptorReader input;
+    StandardInput input;
     std::streambuf* savedOutput;
     std::streambuf* savedInput;
 };

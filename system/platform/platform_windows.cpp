@@ -392,22 +392,23 @@ bool closeOutput(int descriptor) {
     }
     const DWORD which = standardHandleOf(descriptor);
     const HANDLE handle = GetStdHandle(which);
+    // A console's last character, should a write have cut it, is output like any other: a
+    // failure to show it is the close's first error, and the handle is closed all the same.
+    int failure = 0;
     if (descriptor != STANDARD_INPUT && isConsoleOutput(handle) &&
         !finishConsole(consoleOutputOf(descriptor, handle))) {
-        return false;
+        failure = errno;
     }
     // Nothing may reach the handle's number once it is closed, and the system may give it to
     // something else: a failed close has closed it too.
     SetStdHandle(which, nullptr);
     // Another standard stream on the same handle still needs it.
-    if (sharedWithAnotherStream(which, handle)) {
-        return true;
+    if (!sharedWithAnotherStream(which, handle) && calls.closeHandle(handle) == 0 &&
+        failure == 0) {
+        failure = errnoOf(GetLastError());
     }
-    if (calls.closeHandle(handle) == 0) {
-        errno = errnoOf(GetLastError());
-        return false;
-    }
-    return true;
+    errno = failure;
+    return failure == 0;
 }
 
 }  // namespace platform

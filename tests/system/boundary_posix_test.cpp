@@ -95,8 +95,7 @@ TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
             faults.waitWithSelect(test.select);
             const Interruptions interruptions;
             Space space(DESCRIPTOR_BUFFER_SIZE);
-            DescriptorWriter writer(ends[1], space.get());
-            std::ostream out(&writer);
+            DescriptorOutput out(ends[1], space.get());
             while (sent.size() < (std::size_t{1} << 20)) {
                 const std::string piece = randomLetters(1 + random() % 100'000, random);
                 out << piece;
@@ -104,7 +103,7 @@ TEST(DescriptorWriter, WaitsForASlowReaderAndSendsEveryByteOnce) {
             }
             out.flush();
             EXPECT_TRUE(out.good());
-            EXPECT_EQ(writer.error(), 0) << std::strerror(writer.error());
+            EXPECT_EQ(out.error(), 0) << std::strerror(out.error());
         }
         close(ends[1]);
         reader.join();
@@ -147,10 +146,8 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
             }
             close(target);
         });
-        std::istream in(nullptr);
         Space space(DESCRIPTOR_BUFFER_SIZE);
-        DescriptorReader reader(ends[0], space.get(), in);
-        in.rdbuf(&reader);
+        DescriptorInput in(ends[0], space.get());
         std::vector<int> numbers;
         std::size_t calls = 0;
         int signals = 0;
@@ -171,7 +168,7 @@ TEST(DescriptorReader, HandsOverEachLineAsItArrivesWithoutSpinning) {
         EXPECT_FALSE(waitedInVain) << "a typed line reached the reader only at the end";
         EXPECT_EQ(numbers, (std::vector<int>{7, 8}));
         EXPECT_TRUE(in.eof());
-        EXPECT_FALSE(in.bad()) << "failed with " << std::strerror(reader.error());
+        EXPECT_FALSE(in.bad()) << "failed with " << std::strerror(in.error());
         // Each event costs a read and a wait at the most, the end of the input a few more.
         const auto events = static_cast<std::size_t>(signals) + std::size(lines) + 1;
         EXPECT_LE(calls, 2 * events + 4) << "the reader spun while it waited: " << calls
@@ -213,7 +210,6 @@ class WaitingStreams {
     Space outputSpace{8};
 
 public:
-    WaitingStreams() { in.rdbuf(&reader); }
 
     [[nodiscard]] int readEnd() const { return pipes.empty[0]; }
     // Where the test types what the reader is to find.
@@ -223,9 +219,8 @@ public:
         pipes.full[0] = -1;
     }
 
-    std::istream in{nullptr};
-    DescriptorReader reader{pipes.empty[0], inputSpace.get(), in};
-    DescriptorWriter writer{pipes.full[1], outputSpace.get()};
+    DescriptorInput in{pipes.empty[0], inputSpace.get()};
+    DescriptorOutput out{pipes.full[1], outputSpace.get()};
 };
 
 // A wait that itself fails is a failure with its errno, not a reason to try again for ever.
@@ -241,9 +236,8 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
 #endif
         const int error = select ? ENOMEM : EINVAL;
         WaitingStreams streams;
-        std::istream& in = streams.in;
-        const DescriptorReader& reader = streams.reader;
-        DescriptorWriter& writer = streams.writer;
+        DescriptorInput& in = streams.in;
+        DescriptorOutput& out = streams.out;
         {
             InjectedFaults faults;
             faults.waitWithSelect(select);
@@ -253,13 +247,13 @@ TEST(DescriptorStreams, WaitThatFailsIsAFailure) {
             } else {
                 limit.emplace(0);
             }
-            EXPECT_EQ(writer.sputn("Choice: ", 8), 8);
-            EXPECT_EQ(writer.pubsync(), -1);
+            EXPECT_EQ(out.rdbuf()->sputn("Choice: ", 8), 8);
+            EXPECT_EQ(out.rdbuf()->pubsync(), -1);
             EXPECT_EQ(in.get(), std::char_traits<char>::eof());
         }
         EXPECT_TRUE(in.bad());
-        EXPECT_EQ(reader.error(), error);
-        EXPECT_EQ(writer.error(), error);
+        EXPECT_EQ(in.error(), error);
+        EXPECT_EQ(out.error(), error);
     }
 }
 
@@ -268,8 +262,7 @@ TEST(DescriptorStreams, InterruptedWaitIsWaitedAgain) {
     for (const bool select : WAIT_WITH_SELECT) {
         SCOPED_TRACE(waitName(select));
         WaitingStreams streams;
-        std::istream& in = streams.in;
-        const DescriptorReader& reader = streams.reader;
+        DescriptorInput& in = streams.in;
         int got = 0;
         std::size_t waits = 0;
         {
@@ -285,7 +278,7 @@ TEST(DescriptorStreams, InterruptedWaitIsWaitedAgain) {
             typist.join();
         }
         EXPECT_EQ(got, '7');
-        EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
+        EXPECT_FALSE(in.bad()) << std::strerror(in.error());
         EXPECT_GE(waits, 4U) << "the interrupted waits were not made again";
     }
 }
@@ -305,19 +298,18 @@ TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
                                     WaitCase{static_cast<short>(POLLERR | POLLHUP), EIO}}) {
             SCOPED_TRACE(testing::Message() << waitName(select) << ", events " << test.events);
             WaitingStreams streams;
-            std::istream& in = streams.in;
-            const DescriptorReader& reader = streams.reader;
-            DescriptorWriter& writer = streams.writer;
+            DescriptorInput& in = streams.in;
+                DescriptorOutput& out = streams.out;
             {
                 InjectedFaults faults;
                 faults.waitWithSelect(select);
                 faults.answerWaits(test.events);
                 EXPECT_EQ(in.get(), std::char_traits<char>::eof());
-                EXPECT_EQ(writer.sputn("Choice: Choice: ", 16), 0);
+                EXPECT_EQ(out.rdbuf()->sputn("Choice: Choice: ", 16), 0);
             }
             EXPECT_TRUE(in.bad());
-            EXPECT_EQ(reader.error(), test.error);
-            EXPECT_EQ(writer.error(), test.error);
+            EXPECT_EQ(in.error(), test.error);
+            EXPECT_EQ(out.error(), test.error);
         }
     }
 }
@@ -334,10 +326,8 @@ TEST(DescriptorStreams, DescriptorBeyondASelectSetIsNotWaitedForWithSelect) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
     WaitingStreams streams;
     ASSERT_EQ(dup2(streams.readEnd(), FD_SETSIZE), FD_SETSIZE);
-    std::istream in(nullptr);
     Space space(8);
-    DescriptorReader reader(FD_SETSIZE, space.get(), in);
-    in.rdbuf(&reader);
+    DescriptorInput in(FD_SETSIZE, space.get());
     {
         InjectedFaults faults;
         faults.waitWithSelect(true);
@@ -346,7 +336,7 @@ TEST(DescriptorStreams, DescriptorBeyondASelectSetIsNotWaitedForWithSelect) {
     close(FD_SETSIZE);
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_TRUE(in.bad());
-    EXPECT_EQ(reader.error(), EINVAL);
+    EXPECT_EQ(in.error(), EINVAL);
 }
 
 // The error that a wait sees is the one the diagnostic names: output waiting on a full
@@ -359,7 +349,7 @@ TEST(DescriptorWriter, ReaderThatGoesWhileTheOutputWaitsIsABrokenPipe) {
     for (const bool select : WAIT_WITH_SELECT) {
         SCOPED_TRACE(waitName(select));
         WaitingStreams streams;
-        DescriptorWriter& writer = streams.writer;
+        DescriptorOutput& out = streams.out;
         std::thread reader([&streams] {
             std::this_thread::sleep_for(20ms);
             streams.closeReaderOfFullPipe();
@@ -367,10 +357,10 @@ TEST(DescriptorWriter, ReaderThatGoesWhileTheOutputWaitsIsABrokenPipe) {
         {
             InjectedFaults faults;
             faults.waitWithSelect(select);
-            EXPECT_EQ(writer.sputn("Choice: Choice: ", 16), 0);
+            EXPECT_EQ(out.rdbuf()->sputn("Choice: Choice: ", 16), 0);
         }
         reader.join();
-        EXPECT_EQ(writer.error(), EPIPE) << std::strerror(writer.error());
+        EXPECT_EQ(out.error(), EPIPE) << std::strerror(out.error());
     }
     sigaction(SIGPIPE, &saved, nullptr);
 }
@@ -382,8 +372,7 @@ TEST(DescriptorStreams, ReadinessWithNothingToReadIsWaitedAgain) {
     for (const bool select : WAIT_WITH_SELECT) {
         SCOPED_TRACE(waitName(select));
         WaitingStreams streams;
-        std::istream& in = streams.in;
-        const DescriptorReader& reader = streams.reader;
+        DescriptorInput& in = streams.in;
         int got = 0;
         {
             InjectedFaults faults;
@@ -397,7 +386,7 @@ TEST(DescriptorStreams, ReadinessWithNothingToReadIsWaitedAgain) {
             typist.join();
         }
         EXPECT_EQ(got, '7');
-        EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
+        EXPECT_FALSE(in.bad()) << std::strerror(in.error());
     }
 }
 
@@ -433,10 +422,8 @@ TEST(DescriptorReader, LargeReadTakesEveryPieceUntilTheEnd) {
         }
         close(target);
     });
-    std::istream in(nullptr);
     Space space(16);
-    DescriptorReader reader(ends[0], space.get(), in);
-    in.rdbuf(&reader);
+    DescriptorInput in(ends[0], space.get());
     std::string received(sent.size() + 1, '\0');
     in.read(received.data(), static_cast<std::streamsize>(received.size()));
     typist.join();
@@ -453,13 +440,11 @@ TEST(DescriptorReader, LargeReadTakesEveryPieceUntilTheEnd) {
 TEST(DescriptorReader, ReadErrorMakesTheStreamBadAndEndsItsInputForGood) {
     const int descriptor = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(descriptor, 0);
-    std::istream in(nullptr);
     Space space(4);
-    DescriptorReader reader(descriptor, space.get(), in);
-    in.rdbuf(&reader);
+    DescriptorInput in(descriptor, space.get());
     EXPECT_EQ(in.get(), std::char_traits<char>::eof());
     EXPECT_TRUE(in.bad());
-    EXPECT_EQ(reader.error(), EISDIR);
+    EXPECT_EQ(in.error(), EISDIR);
 
     int ends[2] = {-1, -1};
     ASSERT_TRUE(makePipe(ends));
@@ -474,7 +459,7 @@ TEST(DescriptorReader, ReadErrorMakesTheStreamBadAndEndsItsInputForGood) {
     in.clear();
     std::string token;
     EXPECT_FALSE(in >> token);
-    EXPECT_EQ(reader.error(), EISDIR);
+    EXPECT_EQ(in.error(), EISDIR);
     EXPECT_EQ(read(descriptor, bytes.data(), bytes.size()), 2) << "input read after the error";
     close(descriptor);
 }
@@ -491,21 +476,18 @@ TEST(DescriptorReader, ReadsNothingOnceItsPromptsCannotBeWritten) {
     ASSERT_TRUE(makePipe(ends));
     ASSERT_EQ(write(ends[1], "7\n", 2), 2);
     Space outputSpace(DESCRIPTOR_BUFFER_SIZE);
-    DescriptorWriter writer(full, outputSpace.get());
-    std::ostream out(&writer);
-    std::istream in(nullptr);
+    DescriptorOutput out(full, outputSpace.get());
     Space inputSpace(DESCRIPTOR_BUFFER_SIZE);
-    DescriptorReader reader(ends[0], inputSpace.get(), in, &writer);
-    in.rdbuf(&reader);
+    DescriptorInput in(ends[0], inputSpace.get(), out.promptOutput());
     in.tie(&out);
 
     out << "Choice: ";
     std::string answer;
     EXPECT_FALSE(in >> answer);
     EXPECT_TRUE(out.bad());
-    EXPECT_EQ(writer.error(), ENOSPC);
+    EXPECT_EQ(out.error(), ENOSPC);
     EXPECT_FALSE(in.bad());
-    EXPECT_EQ(reader.error(), 0);
+    EXPECT_EQ(in.error(), 0);
     close(ends[1]);
     std::array<char, 4> left{};
     EXPECT_EQ(read(ends[0], left.data(), left.size()), 2) << "the typed line was consumed";
@@ -677,10 +659,8 @@ TEST(DescriptorReader, TerminalWithoutLinesOrTimeoutIsWaitedForNotAskedAgainAndA
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
-    std::istream in(nullptr);
     Space space(64);
-    DescriptorReader reader(slave, space.get(), in);
-    in.rdbuf(&reader);
+    DescriptorInput in(slave, space.get());
     int got = 0;
     std::size_t reads = 0;
     {
@@ -697,7 +677,7 @@ TEST(DescriptorReader, TerminalWithoutLinesOrTimeoutIsWaitedForNotAskedAgainAndA
     close(slave);
     close(master);
     EXPECT_EQ(got, '7');
-    EXPECT_FALSE(in.bad()) << std::strerror(reader.error());
+    EXPECT_FALSE(in.bad()) << std::strerror(in.error());
     EXPECT_LE(reads, 4U) << "the terminal was read again and again while nothing was typed";
 }
 

@@ -138,9 +138,9 @@ void PrintTo(const CloseCase& test, std::ostream* out) { *out << test.name; }
 class DescriptorWriterClose : public DescriptorWriterOnFile,
                               public testing::WithParamInterface<CloseCase> {};
 
-// Closing sends what is buffered and closes the descriptor; a failing close is a failed write,
-// except EBADF when nothing was written: no output was lost then. A write error found before
-// stays the one reported. Nothing is taken after the close.
+// Closing sends what is buffered and closes the descriptor, whether that write worked or not;
+// a failing close is a failed write, except EBADF when nothing was written: no output was lost
+// then. The first error found stays the one reported. Nothing is taken after the close.
 TEST_P(DescriptorWriterClose, ReportsAFailingCloseLikeAFailedWrite) {
     const CloseCase& test = GetParam();
     ASSERT_GE(descriptor, 0);
@@ -156,6 +156,9 @@ TEST_P(DescriptorWriterClose, ReportsAFailingCloseLikeAFailedWrite) {
     EXPECT_EQ(writer.close(), test.reported == 0);
     closed = true;
     EXPECT_EQ(writer.error(), test.reported);
+    EXPECT_EQ(faults.closes(), std::vector<int>{descriptor}) << "the descriptor was left open";
+    EXPECT_EQ(writer.close(), test.reported == 0) << "a second close changed the outcome";
+    EXPECT_EQ(faults.closes(), std::vector<int>{descriptor}) << "closed twice";
     EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof()) << "taken after the close";
     EXPECT_EQ(writer.pubsync(), -1);
     EXPECT_EQ(contentsOf("file"), test.writeError == 0 ? test.written : "");
@@ -168,6 +171,7 @@ const std::vector<CloseCase> CLOSE_CASES = {
     {"a quota exceeded at the close", "Choice: ", 0, ENOSPC, ENOSPC},
     {"not open, nothing written", "", 0, EBADF, 0},
     {"not open after writing", "Choice: ", 0, EBADF, EBADF},
+    {"a write error, then a close that works", "Choice: ", ENOSPC, 0, ENOSPC},
     {"a write error, then a failing close", "Choice: ", ENOSPC, EIO, ENOSPC},
     // The descriptor is closed all the same, and what was written had reached the system.
     {"a close that a signal interrupts", "Choice: ", 0, EINTR, 0},

@@ -49,8 +49,7 @@ TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
             const int descriptor = createFile("file");
             ASSERT_GE(descriptor, 0);
             Space space(bufferSize);
-            DescriptorWriter writer(descriptor, space.get());
-            std::ostream out(&writer);
+            DescriptorOutput out(descriptor, space.get());
             for (const std::size_t first : sizes) {
                 for (const std::size_t second : sizes) {
                     for (const std::size_t size : {first, second}) {
@@ -63,7 +62,7 @@ TEST(DescriptorStreams, CarryEveryByteAcrossBufferEnds) {
             }
             out.flush();
             EXPECT_TRUE(out.good());
-            EXPECT_EQ(writer.error(), 0);
+            EXPECT_EQ(out.error(), 0);
             closeDescriptor(descriptor);
         }
         ASSERT_TRUE(contentsOf("file") == expected) << "the written file differs";

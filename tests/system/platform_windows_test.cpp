@@ -320,18 +320,41 @@ TEST(WindowsConsole, ShowsTheProgramsUtf8AsItsCharacters) {
 }
 
 // A character that the last write cut, shown as U+FFFD when the output ends, is output that
-// may fail like any other: a console that refuses it fails the close.
-TEST(WindowsConsole, FailingToShowTheCutCharacterFailsTheClose) {
-    const SavedPlatform saved;
-    useFakeConsole({});
-    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok\xE4", 3));
-    platform::systemCalls().writeConsole = [](HANDLE, const char16_t*, DWORD, DWORD*) -> BOOL {
-        SetLastError(ERROR_GEN_FAILURE);
-        return FALSE;
-    };
-    errno = 0;
-    EXPECT_FALSE(platform::closeOutput(platform::STANDARD_OUTPUT));
-    EXPECT_EQ(errno, EIO);
+// may fail like any other: a console that refuses it fails the close, which closes the handle
+// all the same and reports that first error, not the close's own.
+TEST(WindowsConsole, FailingToShowTheCutCharacterFailsTheCloseWhichStillCloses) {
+    static int closes = 0;
+    for (const bool closeFails : {false, true}) {
+        SCOPED_TRACE(closeFails ? "the close fails too" : "the close succeeds");
+        const SavedPlatform saved;
+        useFakeConsole({});
+        // Standard output's handle of its own, which its close closes.
+        SetStdHandle(STD_INPUT_HANDLE, nullptr);
+        closes = 0;
+        EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok\xE4", 3));
+        platform::SystemCalls& calls = platform::systemCalls();
+        calls.writeConsole = [](HANDLE, const char16_t*, DWORD, DWORD*) -> BOOL {
+            SetLastError(ERROR_GEN_FAILURE);
+            return FALSE;
+        };
+        if (closeFails) {
+            calls.closeHandle = [](HANDLE) -> BOOL {
+                ++closes;
+                SetLastError(ERROR_INVALID_HANDLE);
+                return FALSE;
+            };
+        } else {
+            calls.closeHandle = [](HANDLE) -> BOOL {
+                ++closes;
+                return TRUE;
+            };
+        }
+        errno = 0;
+        EXPECT_FALSE(platform::closeOutput(platform::STANDARD_OUTPUT));
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(closes, 1) << "the handle was left open";
+        EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), nullptr) << "the handle stayed standard output";
+    }
 }
 
 // A console that takes only part of a write is given the rest, each unit once.

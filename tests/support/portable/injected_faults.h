@@ -14,8 +14,6 @@ public:
     ~InjectedFaults();
     InjectedFaults(const InjectedFaults&) = delete;
     InjectedFaults& operator=(const InjectedFaults&) = delete;
-    InjectedFaults(InjectedFaults&&) = delete;
-    InjectedFaults& operator=(InjectedFaults&&) = delete;
 
     // Every open fails with this errno from now on.
     void failOpen(int error);
@@ -32,6 +30,9 @@ public:
     // Keeps the size that every read asked for, on any descriptor.
     void recordReads();
     [[nodiscard]] std::vector<std::size_t> reads() const;
+    // The descriptors closed, in order, but for a standard stream's on Windows, which is a
+    // handle that the program closes.
+    [[nodiscard]] std::vector<int> closes() const;
 
 #ifndef _WIN32
     // POSIX only: every fstat fails with this errno from now on.

@@ -24,6 +24,7 @@ struct Faults {
     std::vector<std::size_t> written;
     bool recordingReads = false;
     std::vector<std::size_t> asked;
+    std::vector<int> closedDescriptors;
     short waitEvents = 0;
     int interruptedWaits = 0;
     int waitError = 0;
@@ -151,6 +152,7 @@ int fakeFstat(int descriptor, struct stat* status) {
 int fakeClose(int descriptor) {
     Faults& state = faults();
     const int closed = state.real.close(descriptor);
+    state.closedDescriptors.push_back(descriptor);
     if (descriptor == state.failingClose) {
         errno = state.closeError;
         return -1;
@@ -200,6 +202,8 @@ std::vector<std::size_t> InjectedFaults::writes() const { return faults().writte
 void InjectedFaults::recordReads() { faults().recordingReads = true; }
 
 std::vector<std::size_t> InjectedFaults::reads() const { return faults().asked; }
+
+std::vector<int> InjectedFaults::closes() const { return faults().closedDescriptors; }
 
 void InjectedFaults::failFstat(int error) { faults().fstatError = error; }
 

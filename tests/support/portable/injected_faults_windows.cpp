@@ -69,6 +69,7 @@ struct Faults {
     std::vector<std::size_t> written;
     bool recordingReads = false;
     std::vector<std::size_t> asked;
+    std::vector<int> closedDescriptors;
 };
 
 Faults& faults() {
@@ -116,6 +117,7 @@ HANDLE fakeCreateFile(const char* name) {
 int fakeClose(int descriptor) {
     Faults& state = faults();
     const int closed = state.real.close(descriptor);
+    state.closedDescriptors.push_back(descriptor);
     if (descriptor == state.failingClose) {
         errno = state.closeError;
         return -1;
@@ -181,3 +183,5 @@ std::vector<std::size_t> InjectedFaults::writes() const { return faults().writte
 void InjectedFaults::recordReads() { faults().recordingReads = true; }
 
 std::vector<std::size_t> InjectedFaults::reads() const { return faults().asked; }
+
+std::vector<int> InjectedFaults::closes() const { return faults().closedDescriptors; }
