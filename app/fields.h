@@ -59,14 +59,12 @@ constexpr bool rowsFollowTheirFields() {
 static_assert(rowsFollowTheirFields(), "each field's row stands at its Field value");
 
 // The order of the add dialogue's questions.
-inline constexpr std::array<Field, 5> ADD_ORDER = {Field::FirstName, Field::LastName,
-                                                   Field::EmailAddress, Field::PhoneNumber,
-                                                   Field::BirthDate};
+inline constexpr std::array<Field, 5> ADD_ORDER = {
+    Field::FirstName, Field::LastName, Field::EmailAddress, Field::PhoneNumber, Field::BirthDate};
 
 // The order of a record's tokens in contacts.txt.
-inline constexpr std::array<Field, 5> FILE_ORDER = {Field::FirstName, Field::LastName,
-                                                    Field::BirthDate, Field::EmailAddress,
-                                                    Field::PhoneNumber};
+inline constexpr std::array<Field, 5> FILE_ORDER = {
+    Field::FirstName, Field::LastName, Field::BirthDate, Field::EmailAddress, Field::PhoneNumber};
 
 // A field's setter and getter as constants: a call through one is a direct call.
 template <Field F>

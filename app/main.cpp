@@ -12,7 +12,8 @@ int main() {
     const OutOfMemoryHandler memoryHandler;
     // Standard input and output through our own buffers, failures reported once at the end.
     StandardStreams streams;
-    // Freed with its records at the end, so that a leak checker sees any other leak.
+    // The run's one book, with its list, lives on the heap for the whole run; it is freed with
+    // its records when the run ends, so that a leak checker sees any other leak.
     auto book = std::make_unique<ContactBook>();
     const bool loaded = loadContacts(book->list());
     if (loaded) {

@@ -25,8 +25,6 @@ public:
     ~DiscardOutput() { std::cout.rdbuf(previous); }
     DiscardOutput(const DiscardOutput&) = delete;
     DiscardOutput& operator=(const DiscardOutput&) = delete;
-    DiscardOutput(DiscardOutput&&) = delete;
-    DiscardOutput& operator=(DiscardOutput&&) = delete;
 
 private:
     DiscardBuffer discard;

@@ -10,8 +10,6 @@ public:
     ~ContactBook() { clear(); }
     ContactBook(const ContactBook&) = delete;
     ContactBook& operator=(const ContactBook&) = delete;
-    ContactBook(ContactBook&&) = delete;
-    ContactBook& operator=(ContactBook&&) = delete;
 
     [[nodiscard]] ContactList& list() { return contacts; }
     [[nodiscard]] const ContactList& list() const { return contacts; }

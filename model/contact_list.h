@@ -69,8 +69,6 @@ public:
     ~ContactList();
     ContactList(const ContactList&) = delete;
     ContactList& operator=(const ContactList&) = delete;
-    ContactList(ContactList&&) = delete;
-    ContactList& operator=(ContactList&&) = delete;
 
     [[nodiscard]] std::int32_t getCount() const { return count; }
     void append(Person* person);
@@ -80,6 +78,8 @@ public:
     // Frees the node, never the record.
     void removeAt(std::int32_t position);
 
+    // begin() and end() have the names that a range-based for loop and the standard
+    // algorithms look for; they sit beside getCount() and get() for that reason alone.
     [[nodiscard]] const_iterator begin() const { return {this, head}; }
     [[nodiscard]] const_iterator end() const { return {this, nullptr}; }
 

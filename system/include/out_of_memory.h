@@ -15,8 +15,6 @@ public:
     ~OutOfMemoryHandler();
     OutOfMemoryHandler(const OutOfMemoryHandler&) = delete;
     OutOfMemoryHandler& operator=(const OutOfMemoryHandler&) = delete;
-    OutOfMemoryHandler(OutOfMemoryHandler&&) = delete;
-    OutOfMemoryHandler& operator=(OutOfMemoryHandler&&) = delete;
 
 private:
     std::new_handler saved;

@@ -86,8 +86,9 @@ Wait waitFor(int descriptor, short events) {
     }
 }
 
-// Decides whether a read or write that failed, with errno set, is tried again: when it was
-// interrupted, and when it would have had to wait, once the wait is over. After the descriptor
+// Decides whether a read or write that failed, with errno set, is tried again, and waits when
+// that is needed: an interrupted call is tried again at once, one that would have had to wait
+// once the wait is over. After the descriptor
 // reported an error, the call gets one more try, in which it names the error; a call that
 // would still have to wait then is an I/O error, not a reason to wait for ever. A wait that
 // ends without an error when the call still cannot go on is simply waited again.
@@ -95,7 +96,7 @@ class Retry {
 public:
     Retry(int target, short wanted) : descriptor(target), events(wanted) {}
 
-    bool worthIt() {
+    bool waitToRetry() {
         if (errno == EINTR) {
             return true;
         }
@@ -125,7 +126,7 @@ private:
 };
 
 // What a read that gave no bytes means.
-enum class Nothing {
+enum class EmptyRead {
     EndOfInput,  // a file's or a pipe's end, or the end-of-input key typed at a terminal
     HungUp,      // a terminal that hung up: a failure, not the user's end of input
     Pause,       // a terminal that reads without lines and gave up waiting: wait and read again
@@ -135,23 +136,23 @@ enum class Nothing {
 // at its console, a serial line's carrier lost), which it reports as POLLHUP; and, in
 // non-canonical mode with VMIN 0, whenever the user pauses, since that mode has no
 // end-of-input key. Anything other than a character device ends where it gives no bytes.
-Nothing meaningOfNothing(int descriptor) {
+EmptyRead meaningOfEmptyRead(int descriptor) {
     struct stat status {};
     if (calls.fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode)) {
-        return Nothing::EndOfInput;
+        return EmptyRead::EndOfInput;
     }
     pollfd watched{descriptor, POLLIN, 0};
     if (calls.poll(&watched, 1, 0) > 0 && (watched.revents & POLLHUP) != 0) {
-        return Nothing::HungUp;
+        return EmptyRead::HungUp;
     }
     termios settings{};
     if (calls.tcgetattr(descriptor, &settings) != 0) {
-        return Nothing::EndOfInput;
+        return EmptyRead::EndOfInput;
     }
     if ((settings.c_lflag & ICANON) == 0 && settings.c_cc[VMIN] == 0) {
-        return Nothing::Pause;
+        return EmptyRead::Pause;
     }
-    return Nothing::EndOfInput;
+    return EmptyRead::EndOfInput;
 }
 
 // Nothing to read: missing, not this user's to read, or no file at that name at all (a
@@ -175,21 +176,21 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
             return got;
         }
         if (got < 0) {
-            if (!retry.worthIt()) {
+            if (!retry.waitToRetry()) {
                 return -1;
             }
             continue;
         }
-        switch (meaningOfNothing(descriptor)) {
-            case Nothing::EndOfInput:
+        switch (meaningOfEmptyRead(descriptor)) {
+            case EmptyRead::EndOfInput:
                 return 0;
-            case Nothing::HungUp:
+            case EmptyRead::HungUp:
                 errno = EIO;
                 return -1;
-            case Nothing::Pause:
+            case EmptyRead::Pause:
                 // As a read that would block: waited for, then tried again.
                 errno = EAGAIN;
-                if (!retry.worthIt()) {
+                if (!retry.waitToRetry()) {
                     return -1;
                 }
                 break;
@@ -207,7 +208,7 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
         } else if (written == 0) {
             errno = EIO;
             return false;
-        } else if (!retry.worthIt()) {
+        } else if (!retry.waitToRetry()) {
             return false;
         }
     }

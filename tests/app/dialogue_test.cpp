@@ -195,7 +195,7 @@ TEST(RunMenu, EndOfInputAtEveryKindOfReadEndsTheLoop) {
         {"last add prompt", "1\na b c d\n", "birth date (--- to leave blank): \n", 1, "Lovelace"},
         {"selection", "3\n", "1815\n\n", 1, "Lovelace"},
         {"new value", "3\n0\n", "new last name: \n", 1, "Lovelace"},
-        {"confirmation", "3\n0\nByron\n", session::LAST_NAME_LINES.kept + "\n\n", 1, "Lovelace"},
+        {"confirmation", "3\n0\nByron\n", session::LAST_NAME_WORDING.kept + "\n\n", 1, "Lovelace"},
         {"after a full add", "1\na b c d e", "Choice: \n", 2, "Lovelace"},
         {"after a confirmed change", "3\n0\nByron\n1", "Choice: \n", 1, "Byron"},
     };
@@ -220,7 +220,7 @@ TEST(RunMenu, ReadErrorAtEveryKindOfReadEndsTheRunAsFailed) {
         {"selection", "3\n", "1815\n\n", 1, "Lovelace"},
         {"new value", "3\n0\n", "new last name: \n", 1, "Lovelace"},
         {"confirmation, inside the answer", "3\n0\nByron\n1",
-         session::LAST_NAME_LINES.kept + "\n\n", 1, "Lovelace"},
+         session::LAST_NAME_WORDING.kept + "\n\n", 1, "Lovelace"},
         {"dropping the rest of a line after a word", "x yy",
          "I am sorry but I do not understand your choice. Please try again.\n\n", 1, "Lovelace"},
     };

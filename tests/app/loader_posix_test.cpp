@@ -22,6 +22,7 @@
 #include "dialogue_capture.h"
 #include "error_capture.h"
 #include "file_contents.h"
+#include "injected_faults.h"
 #include "interruptions.h"
 #include "loader.h"
 #include "ordinary_user.h"
@@ -142,12 +143,19 @@ TEST(LoadContactsFile, HeadingIsShownBeforeAFifoIsWaitedFor) {
 }
 
 // Opening a file nobody writes to yet (a FIFO) waits, and a signal may interrupt the wait;
-// the open is tried again, not reported as a failure.
+// the open is tried again, not reported as a failure. The writer comes only once an open was
+// interrupted and tried again.
 TEST(LoadContactsFile, InterruptedOpenIsTriedAgain) {
     const TempDirectory directory;
     ASSERT_EQ(mkfifo(CONTACTS_FILE, 0600), 0);
-    std::thread writer = uninterruptedThread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const InjectedFaults faults;
+    std::atomic<bool> triedAgain{false};
+    std::thread writer = uninterruptedThread([&faults, &triedAgain] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (faults.opens() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        triedAgain = faults.opens() >= 2;
         std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
     });
     ContactBook book;
@@ -158,6 +166,7 @@ TEST(LoadContactsFile, InterruptedOpenIsTriedAgain) {
         loaded = loadContacts(book.list());
     }
     writer.join();
+    EXPECT_TRUE(triedAgain) << "no open was interrupted and tried again";
     EXPECT_TRUE(loaded);
     EXPECT_EQ(recordsOf(book.list()), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }

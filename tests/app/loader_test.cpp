@@ -134,17 +134,13 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
     EXPECT_EQ(recordsOf(book.list()), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }
 
-}  // namespace
+const std::vector<std::string> ADA = {"Ada|Lovelace|ada@x|555-1|1815"};
 
-namespace {
-
-// Records must come out the same wherever a block or a reader's buffer ends: before, inside
-// or after a token, a final block of one byte, and a token longer than a block. The file is
-// read through a stream and through the real file reader, with blocks and buffers of every
-// small size.
-TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
+// Records come out the same wherever a block or a reader's buffer ends: before, inside or
+// after a token, and a final block of one byte. The file is read through a stream and through
+// the real file reader, with blocks and buffers of every small size.
+TEST(LoaderBlocks, BlockAndBufferEndsCutNoToken) {
     const TempDirectory directory;
-    const std::vector<std::string> record = {"Ada|Lovelace|ada@x|555-1|1815"};
     for (const char* tail : {"", "\n", " \n"}) {
         for (std::size_t padding = 0; padding <= 3; ++padding) {
             const std::string text =
@@ -163,31 +159,43 @@ TEST(LoaderBlocks, TokensAcrossBlockEndsAreWhole) {
                     const DialogueCapture dialogue;
                     EXPECT_TRUE(loadContactsFrom(fromStream.list(), stream, blockSize));
                     EXPECT_TRUE(loadContactsFrom(fromFile.list(), file.stream(), blockSize));
-                    ASSERT_EQ(recordsOf(fromStream.list()), record);
-                    ASSERT_EQ(recordsOf(fromFile.list()), record);
+                    ASSERT_EQ(recordsOf(fromStream.list()), ADA);
+                    ASSERT_EQ(recordsOf(fromFile.list()), ADA);
                 }
             }
         }
     }
-    for (std::size_t padding = DESCRIPTOR_BUFFER_SIZE - 8; padding <= DESCRIPTOR_BUFFER_SIZE + 2; ++padding) {
+}
+
+// The same at the end of a block of the program's own size, whitespace leading up to it.
+TEST(LoaderBlocks, TheProgramsBlockEndCutsNoToken) {
+    for (std::size_t padding = DESCRIPTOR_BUFFER_SIZE - 8; padding <= DESCRIPTOR_BUFFER_SIZE + 2;
+         ++padding) {
         SCOPED_TRACE(padding);
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
         const DialogueCapture dialogue;
         EXPECT_TRUE(loadContactsFrom(book.list(), file));
-        EXPECT_EQ(recordsOf(book.list()), record);
+        EXPECT_EQ(recordsOf(book.list()), ADA);
     }
-    // A byte order mark is skipped wherever the blocks cut it.
+}
+
+// A byte order mark is skipped wherever the blocks cut it.
+TEST(LoaderBlocks, AByteOrderMarkCutByBlocksIsSkipped) {
     for (std::size_t blockSize = 1; blockSize <= 5; ++blockSize) {
-        SCOPED_TRACE(testing::Message() << "byte order mark, blocks of " << blockSize);
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
         ContactBook book;
         std::istringstream file(
             "\xEF\xBB\xBF"
             "Ada Lovelace 1815 ada@x 555-1\n");
         const DialogueCapture dialogue;
         EXPECT_TRUE(loadContactsFrom(book.list(), file, blockSize));
-        EXPECT_EQ(recordsOf(book.list()), record);
+        EXPECT_EQ(recordsOf(book.list()), ADA);
     }
+}
+
+// A token longer than several blocks is gathered whole.
+TEST(LoaderBlocks, ATokenLongerThanABlockIsWhole) {
     const std::string longName(3 * DESCRIPTOR_BUFFER_SIZE + 5, 'n');
     ContactBook book;
     std::istringstream file("A " + longName + " 1815 a@x 555-1");

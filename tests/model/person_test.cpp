@@ -15,16 +15,17 @@ struct FieldCase {
     const char* name;
     void (Person::*set)(std::string);
     std::string (Person::*get)() const;
-    session::FieldLines lines;
+    session::FieldWording lines;
 };
 
 const std::vector<FieldCase> FIELDS = {
-    {"FirstName", &Person::setFirstName, &Person::getFirstName, session::FIRST_NAME_LINES},
-    {"LastName", &Person::setLastName, &Person::getLastName, session::LAST_NAME_LINES},
+    {"FirstName", &Person::setFirstName, &Person::getFirstName, session::FIRST_NAME_WORDING},
+    {"LastName", &Person::setLastName, &Person::getLastName, session::LAST_NAME_WORDING},
     {"EmailAddress", &Person::setEmailAddress, &Person::getEmailAddress,
-     session::EMAIL_ADDRESS_LINES},
-    {"PhoneNumber", &Person::setPhoneNumber, &Person::getPhoneNumber, session::PHONE_NUMBER_LINES},
-    {"BirthDate", &Person::setBirthDate, &Person::getBirthDate, session::BIRTH_DATE_LINES},
+     session::EMAIL_ADDRESS_WORDING},
+    {"PhoneNumber", &Person::setPhoneNumber, &Person::getPhoneNumber,
+     session::PHONE_NUMBER_WORDING},
+    {"BirthDate", &Person::setBirthDate, &Person::getBirthDate, session::BIRTH_DATE_WORDING},
 };
 
 void PrintTo(const FieldCase& field, std::ostream* out) { *out << field.name; }

@@ -5,6 +5,7 @@
 // a runner skips, with its reason, a case its system cannot arrange.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,13 @@
 #include "session_text.h"
 
 namespace faults {
+
+// Generous: a sound run ends in well under a second, even under the sanitizers, and an
+// emulator on a busy machine may take ten times that to start.
+inline constexpr std::chrono::seconds RUN_TIMEOUT{30};
+
+// Larger than any sound run here writes, far smaller than a loop that goes on writing.
+inline constexpr std::size_t OUTPUT_BOUND = std::size_t{4} << 20;
 
 // The status of a run that SIGPIPE must end. Windows has no such signal; its runner skips
 // that case.
@@ -435,18 +443,39 @@ inline bool waitForText(const char* name, const std::string& text, std::size_t t
     return true;
 }
 
-// Types the case's lines, each only once its menu's prompt shows in the file "output", so a
-// line that the program would see only when the input closes gets no answer.
-template <typename WriteSome>
-void typeLateLines(const FaultCase& test, WriteSome writeSome) {
+// Types the case's lines, each only once its menu's prompt shows in the file "output" and
+// the program waits for input (programWaits() says it does), so that a line that the program
+// would see only when the input closes gets no answer.
+template <typename WriteSome, typename ProgramWaits>
+void typeLateLines(const FaultCase& test, WriteSome writeSome, ProgramWaits programWaits) {
     std::istringstream lines(test.typed);
     std::size_t prompts = 0;
     for (std::string line; std::getline(lines, line);) {
-        if (!waitForText("output", "Choice: ", ++prompts, std::chrono::seconds(30))) {
+        if (!waitForText("output", "Choice: ", ++prompts, RUN_TIMEOUT)) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!programWaits()) {
+            ADD_FAILURE() << "the program never waited for the line after prompt " << prompts;
+            return;
+        }
         feed(writeSome, line + "\n", false);
+    }
+}
+
+// Reads a pipe slowly through readSome, which reads what it can into the bytes it is given
+// and returns how many, 0 at the pipe's end or a negative number when it failed, until the
+// end; keeps what arrives within the bound.
+template <typename ReadSome>
+std::string drainSlowly(ReadSome readSome) {
+    std::string received;
+    std::array<char, 4096> piece{};
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto got = readSome(piece.data(), piece.size());
+        if (got <= 0 || received.size() > OUTPUT_BOUND) {
+            return received;
+        }
+        received.append(piece.data(), static_cast<std::size_t>(got));
     }
 }
 

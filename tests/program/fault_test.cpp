@@ -44,11 +44,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace faults;
 
-// Generous: a sound run ends in well under a second, even under the sanitizers, and an
-// emulator on a busy machine may take ten times that to start.
-constexpr auto RUN_TIMEOUT = 30s;
-// Larger than any sound run here writes, far smaller than a loop that goes on writing.
-constexpr std::size_t OUTPUT_BOUND = std::size_t{4} << 20;
 // Room for the program and its libraries, not for the large cases' records or token.
 constexpr rlim_t ADDRESS_SPACE = rlim_t{40} << 20;
 // The start-up text and the first menu fit; the good-bye line does not.
@@ -197,7 +192,7 @@ void arrangeChild(const FaultCase& test, const Plumbing& plumbing) {
 }
 
 // Types the case's input from the test's side; returns when the input is used up or gone.
-void drive(const FaultCase& test, int& feeder) {
+void drive(const FaultCase& test, int& feeder, const ChildProcess& program) {
     const auto writeSome = [&feeder](const char* bytes, std::size_t count) {
         return write(feeder, bytes, count);
     };
@@ -209,7 +204,8 @@ void drive(const FaultCase& test, int& feeder) {
             typeIntoPipe(test, writeSome);
             break;
         case Input::LateLines:
-            typeLateLines(test, writeSome);
+            typeLateLines(test, writeSome,
+                          [&program] { return program.waitUntilBlocked(RUN_TIMEOUT); });
             break;
         case Input::HungUpTerminal:
             feed(writeSome, test.typed, false);
@@ -226,21 +222,13 @@ void drive(const FaultCase& test, int& feeder) {
     closeIfOpen(feeder);
 }
 
-// Reads the pipe slowly until its writer closes it, keeping what arrives within the bound.
-std::string drainSlowly(int source) {
-    std::string received;
-    std::array<char, 4096> piece{};
-    for (;;) {
-        std::this_thread::sleep_for(1ms);
-        const ssize_t got = read(source, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0 || received.size() > OUTPUT_BOUND) {
-            return received;
-        }
-        received.append(piece.data(), static_cast<std::size_t>(got));
-    }
+// Reads what the pipe holds, once; a read that a signal interrupts is made again.
+std::ptrdiff_t readPipe(int source, char* bytes, std::size_t count) {
+    ssize_t got = 0;
+    do {
+        got = read(source, bytes, count);
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
 // The program, copied where an ordinary user may run it: the build tree may be closed to
@@ -355,12 +343,15 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
     closeIfOpen(plumbing.input);
     closeIfOpen(plumbing.output);
     closeIfOpen(plumbing.errors);
-    std::thread typist(drive, std::cref(test), std::ref(plumbing.feeder));
+    std::thread typist(drive, std::cref(test), std::ref(plumbing.feeder), std::cref(child));
     std::string drained;
     std::thread reader;
     if (plumbing.drain >= 0) {
-        reader =
-            std::thread([&drained, source = plumbing.drain] { drained = drainSlowly(source); });
+        reader = std::thread([&drained, source = plumbing.drain] {
+            drained = drainSlowly([source](char* bytes, std::size_t count) {
+                return readPipe(source, bytes, count);
+            });
+        });
     }
     const std::optional<int> status = child.wait(RUN_TIMEOUT);
     // A child still running is killed, which ends the typist's endless writes with EPIPE.

@@ -20,10 +20,6 @@ namespace {
 
 using namespace faults;
 
-// Generous: a sound run ends in well under a second, even under Wine, which a busy machine
-// may slow tenfold.
-constexpr DWORD RUN_TIMEOUT_MS = 30'000;
-
 // The memory a job lets the program commit: room for the program, not for the large cases'
 // records or token.
 constexpr SIZE_T MEMORY_LIMIT = SIZE_T{40} << 20;
@@ -201,29 +197,24 @@ void drive(const FaultCase& test, Handle& feeder) {
         return static_cast<std::ptrdiff_t>(written);
     };
     if (test.input == Input::LateLines) {
-        typeLateLines(test, writeSome);
+        // Windows shows no process what another waits for: a pause stands in for the wait.
+        typeLateLines(test, writeSome, [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return true;
+        });
     } else {
         typeIntoPipe(test, writeSome);
     }
     feeder.close();
 }
 
-// Larger than any sound run here writes, far smaller than a loop that goes on writing.
-constexpr std::size_t OUTPUT_BOUND = std::size_t{4} << 20;
-
-// Reads the pipe slowly until its writer closes it, keeping what arrives within the bound.
-std::string drainSlowly(HANDLE source) {
-    std::string received;
-    std::array<char, 4096> piece{};
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        DWORD got = 0;
-        if (ReadFile(source, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr) == 0 ||
-            received.size() > OUTPUT_BOUND) {
-            return received;
-        }
-        received.append(piece.data(), got);
+// Reads what the pipe holds, once; -1 when the read failed, as it does at the pipe's end.
+std::ptrdiff_t readPipe(HANDLE source, char* bytes, std::size_t count) {
+    DWORD got = 0;
+    if (ReadFile(source, bytes, static_cast<DWORD>(count), &got, nullptr) == 0) {
+        return -1;
     }
+    return static_cast<std::ptrdiff_t>(got);
 }
 
 // The program, built next to this test program: ADDRESSBOOK_PROGRAM_FROM_TESTS is its path
@@ -300,10 +291,15 @@ void run(const FaultCase& test, Errors errors) {
     std::string drained;
     std::thread reader;
     if (plumbing.drain.get() != nullptr) {
-        reader = std::thread(
-            [&drained, source = plumbing.drain.get()] { drained = drainSlowly(source); });
+        reader = std::thread([&drained, source = plumbing.drain.get()] {
+            drained = drainSlowly([source](char* bytes, std::size_t count) {
+                return readPipe(source, bytes, count);
+            });
+        });
     }
-    const bool ended = WaitForSingleObject(process.get(), RUN_TIMEOUT_MS) == WAIT_OBJECT_0;
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(RUN_TIMEOUT);
+    const bool ended =
+        WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
     if (!ended) {
         // Its end closes the input pipe, which ends the typist's endless writes.
         TerminateProcess(process.get(), 255);

@@ -45,8 +45,6 @@ public:
     }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
-    Terminal(Terminal&&) = delete;
-    Terminal& operator=(Terminal&&) = delete;
 
     [[nodiscard]] bool opened() const { return master >= 0 && slave >= 0; }
     [[nodiscard]] int programSide() const { return slave; }
@@ -175,11 +173,11 @@ TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
     terminal.type("0\r");
     ASSERT_TRUE(terminal.waitFor(session::NEW_LAST_NAME));
     terminal.type("Byron\r");
-    ASSERT_TRUE(terminal.waitFor(session::LAST_NAME_LINES.opening +
+    ASSERT_TRUE(terminal.waitFor(session::LAST_NAME_WORDING.opening +
                                  "Lovelace\r\n"
                                  "Do you want to replace it with Byron? (1-Yes, 2-No)\r\n"));
     terminal.type("1\r");
-    ASSERT_TRUE(terminal.waitFor(session::LAST_NAME_LINES.replaced + "\r\n"));
+    ASSERT_TRUE(terminal.waitFor(session::LAST_NAME_WORDING.replaced + "\r\n"));
     ASSERT_TRUE(terminal.waitFor("Choice: "));
     terminal.type("7\r");
     ASSERT_TRUE(terminal.waitFor("Ada Byron (12/10/1815)\r\n555-0100\r\nada@example.org\r\n"));
@@ -269,8 +267,9 @@ TEST(Terminal, HangUpIsAReadFailureNotTheEndOfInput) {
                 std::this_thread::sleep_for(10ms);
             }
         }
-        // The program waits at the menu now; the hang-up reaches every reader of the terminal.
-        std::this_thread::sleep_for(100ms);
+        // The hang-up reaches every reader of the terminal: the program, once it waits at the
+        // menu.
+        ASSERT_TRUE(program.waitUntilBlocked(WAIT_TIMEOUT)) << "the program never waited";
         if (ioctl(programSide, TIOCVHANGUP) != 0) {
             const int error = errno;
             program.stop();

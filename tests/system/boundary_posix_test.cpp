@@ -198,8 +198,6 @@ class WaitingStreams {
         }
         Pipes(const Pipes&) = delete;
         Pipes& operator=(const Pipes&) = delete;
-        Pipes(Pipes&&) = delete;
-        Pipes& operator=(Pipes&&) = delete;
 
         int empty[2] = {-1, -1};
         int full[2] = {-1, -1};
@@ -210,7 +208,6 @@ class WaitingStreams {
     Space outputSpace{8};
 
 public:
-
     [[nodiscard]] int readEnd() const { return pipes.empty[0]; }
     // Where the test types what the reader is to find.
     [[nodiscard]] int typist() const { return pipes.empty[1]; }
@@ -299,7 +296,7 @@ TEST(DescriptorStreams, ErrorSeenWhileWaitingIsAFailure) {
             SCOPED_TRACE(testing::Message() << waitName(select) << ", events " << test.events);
             WaitingStreams streams;
             DescriptorInput& in = streams.in;
-                DescriptorOutput& out = streams.out;
+            DescriptorOutput& out = streams.out;
             {
                 InjectedFaults faults;
                 faults.waitWithSelect(select);
@@ -551,8 +548,6 @@ public:
     ~SavedCalls() { platform::systemCalls() = saved; }
     SavedCalls(const SavedCalls&) = delete;
     SavedCalls& operator=(const SavedCalls&) = delete;
-    SavedCalls(SavedCalls&&) = delete;
-    SavedCalls& operator=(SavedCalls&&) = delete;
 
 private:
     platform::SystemCalls saved;

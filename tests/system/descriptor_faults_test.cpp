@@ -27,8 +27,6 @@ class DescriptorWriterOnFile : public testing::Test {
 public:
     DescriptorWriterOnFile(const DescriptorWriterOnFile&) = delete;
     DescriptorWriterOnFile& operator=(const DescriptorWriterOnFile&) = delete;
-    DescriptorWriterOnFile(DescriptorWriterOnFile&&) = delete;
-    DescriptorWriterOnFile& operator=(DescriptorWriterOnFile&&) = delete;
 
 protected:
     DescriptorWriterOnFile() : descriptor(createFile("file")), writer(descriptor, space.get()) {}

@@ -45,8 +45,6 @@ public:
     }
     PipeEnds(const PipeEnds&) = delete;
     PipeEnds& operator=(const PipeEnds&) = delete;
-    PipeEnds(PipeEnds&&) = delete;
-    PipeEnds& operator=(PipeEnds&&) = delete;
 
     [[nodiscard]] int readEnd() const { return reader; }
     [[nodiscard]] int writeEnd() const { return writer; }
@@ -81,8 +79,6 @@ public:
     }
     SavedPlatform(const SavedPlatform&) = delete;
     SavedPlatform& operator=(const SavedPlatform&) = delete;
-    SavedPlatform(SavedPlatform&&) = delete;
-    SavedPlatform& operator=(SavedPlatform&&) = delete;
 
 private:
     platform::SystemCalls calls;
@@ -168,13 +164,20 @@ TEST(WindowsPlatform, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
     };
     static DWORD failing = 0;
     const OpenCase cases[] = {
-        {ERROR_FILE_NOT_FOUND, 0},        {ERROR_PATH_NOT_FOUND, 0},
-        {ERROR_ACCESS_DENIED, 0},         {ERROR_SHARING_VIOLATION, 0},
-        {ERROR_INVALID_NAME, 0},          {ERROR_BAD_PATHNAME, 0},
-        {ERROR_DIRECTORY, 0},             {ERROR_FILENAME_EXCED_RANGE, 0},
-        {ERROR_CANT_RESOLVE_FILENAME, 0}, {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
-        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM}, {ERROR_OUTOFMEMORY, ENOMEM},
-        {ERROR_GEN_FAILURE, EIO},         {ERROR_INVALID_HANDLE, EBADF},
+        {ERROR_FILE_NOT_FOUND, 0},
+        {ERROR_PATH_NOT_FOUND, 0},
+        {ERROR_ACCESS_DENIED, 0},
+        {ERROR_SHARING_VIOLATION, 0},
+        {ERROR_INVALID_NAME, 0},
+        {ERROR_BAD_PATHNAME, 0},
+        {ERROR_DIRECTORY, 0},
+        {ERROR_FILENAME_EXCED_RANGE, 0},
+        {ERROR_CANT_RESOLVE_FILENAME, 0},
+        {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+        {ERROR_OUTOFMEMORY, ENOMEM},
+        {ERROR_GEN_FAILURE, EIO},
+        {ERROR_INVALID_HANDLE, EBADF},
     };
     for (const OpenCase& test : cases) {
         SCOPED_TRACE(testing::Message() << "Win32 error " << test.error);
@@ -195,9 +198,9 @@ TEST(WindowsPlatform, OpenFailsQuietlyOnlyWhenThereIsNothingToRead) {
 TEST(WindowsPlatform, OpensAFileThatAnotherProgramHoldsOpenForWriting) {
     const TempDirectory directory;
     std::ofstream("contacts.txt", std::ios::binary) << "Ada Lovelace 1815 ada@x 555-1\n";
-    const HANDLE writer = CreateFileA("contacts.txt", GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE writer =
+        CreateFileA("contacts.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     const platform::OpenedFile file = platform::openForReading("contacts.txt");
     std::array<char, 64> bytes{};

@@ -12,8 +12,6 @@ public:
     ~AllocationFaults();
     AllocationFaults(const AllocationFaults&) = delete;
     AllocationFaults& operator=(const AllocationFaults&) = delete;
-    AllocationFaults(AllocationFaults&&) = delete;
-    AllocationFaults& operator=(AllocationFaults&&) = delete;
 
     // The nth allocation from now (n ≥ 1) fails, once: the new handler is called, as when
     // malloc finds no memory, and std::bad_alloc thrown when there is none.

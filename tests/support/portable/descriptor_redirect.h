@@ -48,8 +48,6 @@ public:
     }
     DescriptorRedirect(const DescriptorRedirect&) = delete;
     DescriptorRedirect& operator=(const DescriptorRedirect&) = delete;
-    DescriptorRedirect(DescriptorRedirect&&) = delete;
-    DescriptorRedirect& operator=(DescriptorRedirect&&) = delete;
 
 private:
     int redirected;

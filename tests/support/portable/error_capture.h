@@ -34,8 +34,6 @@ public:
     }
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
-    ErrorCapture(ErrorCapture&&) = delete;
-    ErrorCapture& operator=(ErrorCapture&&) = delete;
 
     [[nodiscard]] int file() const { return descriptor; }
 

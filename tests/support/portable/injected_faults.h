@@ -33,6 +33,9 @@ public:
     // The descriptors closed, in order, but for a standard stream's on Windows, which is a
     // handle that the program closes.
     [[nodiscard]] std::vector<int> closes() const;
+    // How many opens were tried, failed ones and interrupted ones among them; safe to ask from
+    // another thread.
+    [[nodiscard]] int opens() const;
 
 #ifndef _WIN32
     // POSIX only: every fstat fails with this errno from now on.

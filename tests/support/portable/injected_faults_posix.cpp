@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "injected_faults.h"
@@ -33,6 +34,9 @@ struct Faults {
     // descriptor names it.
     int shownError = 0;
 };
+
+// Counted apart from the faults, so that another thread may read it while the opens go on.
+std::atomic<int> opensMade{0};
 
 Faults& faults() {
     static Faults state;
@@ -134,6 +138,7 @@ int fakeSelect(int count, fd_set* reading, fd_set* writing) {
 }
 
 int fakeOpen(const char* name, int flags) {
+    ++opensMade;
     if (faults().openError != 0) {
         errno = faults().openError;
         return -1;
@@ -165,6 +170,7 @@ int fakeClose(int descriptor) {
 InjectedFaults::InjectedFaults() {
     Faults& state = faults();
     state = Faults{};
+    opensMade = 0;
     platform::SystemCalls& calls = platform::systemCalls();
     state.real = calls;
     calls.read = fakeRead;
@@ -204,6 +210,8 @@ void InjectedFaults::recordReads() { faults().recordingReads = true; }
 std::vector<std::size_t> InjectedFaults::reads() const { return faults().asked; }
 
 std::vector<int> InjectedFaults::closes() const { return faults().closedDescriptors; }
+
+int InjectedFaults::opens() const { return opensMade; }
 
 void InjectedFaults::failFstat(int error) { faults().fstatError = error; }
 

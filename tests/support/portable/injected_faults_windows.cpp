@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "injected_faults.h"
@@ -72,6 +73,9 @@ struct Faults {
     std::vector<int> closedDescriptors;
 };
 
+// Counted apart from the faults, so that another thread may read it while the opens go on.
+std::atomic<int> opensMade{0};
+
 Faults& faults() {
     static Faults state;
     return state;
@@ -107,6 +111,7 @@ BOOL fakeWriteFile(HANDLE handle, const void* bytes, DWORD count, DWORD* written
 }
 
 HANDLE fakeCreateFile(const char* name) {
+    ++opensMade;
     if (faults().openError != 0) {
         SetLastError(win32ErrorFor(faults().openError));
         return INVALID_HANDLE_VALUE;
@@ -140,6 +145,7 @@ BOOL fakeCloseHandle(HANDLE handle) {
 InjectedFaults::InjectedFaults() {
     Faults& state = faults();
     state = Faults{};
+    opensMade = 0;
     platform::SystemCalls& calls = platform::systemCalls();
     state.real = calls;
     calls.readFile = fakeReadFile;
@@ -185,3 +191,5 @@ void InjectedFaults::recordReads() { faults().recordingReads = true; }
 std::vector<std::size_t> InjectedFaults::reads() const { return faults().asked; }
 
 std::vector<int> InjectedFaults::closes() const { return faults().closedDescriptors; }
+
+int InjectedFaults::opens() const { return opensMade; }

@@ -35,24 +35,24 @@ inline const std::string NEW_BIRTH_DATE = "Please enter the new birth date (mm/d
 
 // The lines a field's setter writes when the field already holds a value: before the value,
 // and when it is replaced or kept.
-struct FieldLines {
+struct FieldWording {
     std::string opening;
     std::string replaced;
     std::string kept;
 };
-inline const FieldLines FIRST_NAME_LINES = {
+inline const FieldWording FIRST_NAME_WORDING = {
     "This person already has a first name: ", "Changing the first name",
     "Keeping the original first name"};
-inline const FieldLines LAST_NAME_LINES = {
+inline const FieldWording LAST_NAME_WORDING = {
     "This person already has a last name: ", "Changing the last name",
     "Keeping the original last name"};
-inline const FieldLines EMAIL_ADDRESS_LINES = {
+inline const FieldWording EMAIL_ADDRESS_WORDING = {
     "This person already has an email address: ", "Changing the email address",
     "Keeping the original email address"};
-inline const FieldLines PHONE_NUMBER_LINES = {
+inline const FieldWording PHONE_NUMBER_WORDING = {
     "This person already has a phone number: ", "Changing the phone number",
     "Keeping the original phone number"};
-inline const FieldLines BIRTH_DATE_LINES = {
+inline const FieldWording BIRTH_DATE_WORDING = {
     "This person already has a birth date: ", "Changing the birth date",
     "Keeping the original birth date"};
 

@@ -18,8 +18,6 @@ public:
     }
     StreamRedirect(const StreamRedirect&) = delete;
     StreamRedirect& operator=(const StreamRedirect&) = delete;
-    StreamRedirect(StreamRedirect&&) = delete;
-    StreamRedirect& operator=(StreamRedirect&&) = delete;
 
 private:
     std::streambuf* oldIn;

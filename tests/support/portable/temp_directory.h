@@ -22,8 +22,6 @@ public:
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
-    TempDirectory(TempDirectory&&) = delete;
-    TempDirectory& operator=(TempDirectory&&) = delete;
 
 private:
     // A new directory under the system's temporary one: mkdtemp's, open only to this user, on

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,10 +32,34 @@ public:
     ~ChildProcess() { stop(); }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    ChildProcess(ChildProcess&&) = delete;
-    ChildProcess& operator=(ChildProcess&&) = delete;
 
     [[nodiscard]] bool started() const { return pid > 0; }
+
+    // Waits at most the timeout until the child sleeps in a call that waits, as it does while
+    // it waits for input: true once it does. Where the system does not show a process's state
+    // (it has no /proc/PID/stat), a pause of a tenth of a second stands in, and the answer is
+    // true.
+    bool waitUntilBlocked(std::chrono::milliseconds timeout) const {
+        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            std::ifstream stat(path);
+            if (!stat) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return true;
+            }
+            const std::string line((std::istreambuf_iterator<char>(stat)), {});
+            // The state follows the command's name, in parentheses that it may contain.
+            const std::size_t nameEnd = line.rfind(')');
+            if (nameEnd != std::string::npos && line.compare(nameEnd, 4, ") S ") == 0) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 
     // Waits at most the timeout for the child to end and gives its wait status; nullopt when
     // it was still running and had to be killed.

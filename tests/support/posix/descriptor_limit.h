@@ -22,8 +22,6 @@ public:
     ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
     DescriptorLimit(const DescriptorLimit&) = delete;
     DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-    DescriptorLimit(DescriptorLimit&&) = delete;
-    DescriptorLimit& operator=(DescriptorLimit&&) = delete;
 
 private:
     rlimit saved{};

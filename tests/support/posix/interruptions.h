@@ -33,8 +33,6 @@ public:
     }
     Interruptions(const Interruptions&) = delete;
     Interruptions& operator=(const Interruptions&) = delete;
-    Interruptions(Interruptions&&) = delete;
-    Interruptions& operator=(Interruptions&&) = delete;
 
     // How many interruptions were delivered so far.
     [[nodiscard]] static int delivered() { return interruptionsDelivered; }
