@@ -1,5 +1,6 @@
 #include "dialogue.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <limits>
@@ -55,8 +56,7 @@ constexpr std::int32_t PRINT_CHOICE = 7;
 constexpr std::int32_t EXIT_CHOICE = 8;
 
 void writeMenu() {
-    std::cout << "Please make a choice:\n"
-              << Decimal(ADD_CHOICE).text() << " - Add a record\n";
+    std::cout << "Please make a choice:\n" << Decimal(ADD_CHOICE).text() << " - Add a record\n";
     for (const FieldRow& row : FIELDS) {
         std::cout << Decimal(row.choice).text() << " - " << row.menuEntry << '\n';
     }
@@ -67,12 +67,10 @@ void writeMenu() {
 
 // The row of the field that a menu choice adds or modifies, or nullptr.
 const FieldRow* rowOfChoice(std::int32_t choice) {
-    for (const FieldRow& row : FIELDS) {
-        if (row.choice == choice) {
-            return &row;
-        }
-    }
-    return nullptr;
+    const auto* row = std::find_if(FIELDS.begin(), FIELDS.end(), [choice](const FieldRow& field) {
+        return field.choice == choice;
+    });
+    return row != FIELDS.end() ? row : nullptr;
 }
 
 // A failed number read counts as choice 0, the one that is never a menu entry.
@@ -90,6 +88,8 @@ bool askToken(const char* prompt, std::string& token) {
     return readToken(token);
 }
 
+// The setter changes the record; cppcheck does not see that through the member pointer.
+// cppcheck-suppress constParameter
 void setField(Person& person, Field field, std::string value) {
     (person.*rowOf(field).set)(std::move(value));
 }
@@ -155,8 +155,8 @@ constexpr std::array<Shown, 5> LISTING_ORDER = {{
 template <const std::array<Shown, 5>& Order>
 void writeFields(BatchedOutput& out, const Person& person) {
     visitInTurn<Order.size()>([&out, &person](auto index) {
-        constexpr Shown shown = Order[decltype(index)::value];
-        out << (person.*GETTER<shown.field>)() << shown.after;
+        constexpr Shown SHOWN = Order[decltype(index)::value];
+        out << (person.*GETTER<SHOWN.field>)() << SHOWN.after;
         return true;
     });
 }

@@ -133,11 +133,11 @@ bool readContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
         auto person = std::make_unique<Person>();
         // The first token is read already; each later one is read while the tokens last.
         visitInTurn<FILE_ORDER.size()>([&tokens, &token, &person](auto index) {
-            constexpr std::size_t position = decltype(index)::value;
-            if (position > 0 && !tokens.next(token)) {
+            constexpr std::size_t POSITION = decltype(index)::value;
+            if (POSITION > 0 && !tokens.next(token)) {
                 return false;
             }
-            (person.get()->*SETTER<FILE_ORDER[position]>)(std::string(token));
+            (person.get()->*SETTER<FILE_ORDER[POSITION]>)(std::string(token));
             return true;
         });
         if (tokens.failed()) {

@@ -92,8 +92,6 @@ class DescriptorInput : private DescriptorReader, public std::istream {
 public:
     DescriptorInput(int source, BufferSpace space, const DescriptorWriter* promptOutput = nullptr)
         : DescriptorReader(source, space, promptOutput), std::istream(this) {}
-    DescriptorInput(const DescriptorInput&) = delete;
-    DescriptorInput& operator=(const DescriptorInput&) = delete;
 
     using DescriptorReader::error;
 
@@ -106,8 +104,6 @@ class DescriptorOutput : private DescriptorWriter, public std::ostream {
 public:
     DescriptorOutput(int target, BufferSpace space)
         : DescriptorWriter(target, space), std::ostream(this) {}
-    DescriptorOutput(const DescriptorOutput&) = delete;
-    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
 
     using DescriptorWriter::close;
     using DescriptorWriter::error;

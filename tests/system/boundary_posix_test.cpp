@@ -594,11 +594,11 @@ void useScriptedDescriptor(ScriptedDescriptor descriptor) {
 // which a system may report without POLLERR.
 TEST(PosixPlatform, ReadsAgainOnlyAfterAWaitOrAnInterruption) {
     struct ReadCase {
-        const char* name;
+        const char* name = "";
         ScriptedDescriptor descriptor;
-        std::ptrdiff_t got;
-        int error;
-        std::size_t interruptions;  // reads that the script interrupts
+        std::ptrdiff_t got = 0;
+        int error = 0;
+        std::size_t interruptions = 0;  // reads that the script interrupts
     };
     const ScriptedRead nothing{0, 0};
     const ScriptedRead byte{1, 0};

@@ -39,7 +39,7 @@ public:
     // it waits for input: true once it does. Where the system does not show a process's state
     // (it has no /proc/PID/stat), a pause of a tenth of a second stands in, and the answer is
     // true.
-    bool waitUntilBlocked(std::chrono::milliseconds timeout) const {
+    [[nodiscard]] bool waitUntilBlocked(std::chrono::milliseconds timeout) const {
         const std::string path = "/proc/" + std::to_string(pid) + "/stat";
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
