@@ -6,8 +6,13 @@ target_compile_features(addressbook_build_flags INTERFACE cxx_std_17)
 # The flags below are GCC's and Clang's; another compiler gets none of them.
 set(gcc_or_clang "$<CXX_COMPILER_ID:GNU,Clang,AppleClang>")
 target_compile_options(addressbook_build_flags INTERFACE
-    "$<${gcc_or_clang}:-Wall;-Wextra;-Wpedantic;-Wconversion;-Wshadow>"
-    "$<$<AND:${gcc_or_clang},$<BOOL:${ADDRESSBOOK_WARNINGS_AS_ERRORS}>>:-Werror>")
+    "$<${gcc_or_clang}:-Wall;-Wextra;-Wpedantic;-Wconversion;-Wshadow>")
+if(NOT WIN32)
+    # 64-bit file offsets and inode numbers on 32-bit systems too, so that a file of any size
+    # on any file system can be opened and read; they are the only kind on 64-bit systems.
+    # They change struct stat and off_t, so every part of the build is made with them.
+    target_compile_definitions(addressbook_build_flags INTERFACE _FILE_OFFSET_BITS=64)
+endif()
 if(ADDRESSBOOK_SANITIZE)
     # Any sanitizer report fails the run instead of printing and going on.
     target_compile_options(addressbook_build_flags INTERFACE
@@ -21,14 +26,7 @@ if(ADDRESSBOOK_BUILD_FUZZERS)
     target_compile_options(addressbook_build_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# Debian's default hardening. The sanitizer and fuzz builds leave it out: their instrumentation
-# and runtimes stand in for it and clash with parts of it.
-if(ADDRESSBOOK_SANITIZE OR ADDRESSBOOK_BUILD_FUZZERS)
-    set(harden_default OFF)
-else()
-    set(harden_default ON)
-endif()
-option(ADDRESSBOOK_HARDEN "Build with Debian's default hardening flags" ${harden_default})
+# Debian's default hardening (ADDRESSBOOK_HARDEN).
 if(ADDRESSBOOK_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     include(CheckCXXCompilerFlag)
     include(CheckPIESupported)

@@ -14,7 +14,10 @@
 # later, and no file of a build is older than that day, so that a commit builds to the same
 # bytes again whenever it is built. A version with no release yet has none, and packaging
 # refuses it (cpack_checks.cmake), as the release preset does (ADDRESSBOOK_RELEASE).
-option(ADDRESSBOOK_RELEASE "Require CHANGELOG.md to release this version" OFF)
+#
+# ADDRESSBOOK_IN_GIT says whether the source folder is a git checkout: a clone, a worktree or a
+# submodule, whose .git is a folder or a file. The version is then written to VERSION in the
+# build folder too, for scripts.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md changelog_lines)
 
@@ -38,12 +41,12 @@ endforeach()
 # In a git checkout, the release is the commit that added its heading, and any commit after
 # it holds more than the release, whether or not CHANGELOG.md says so yet.
 find_package(Git QUIET)
-set(in_git FALSE)
+set(ADDRESSBOOK_IN_GIT FALSE)
 if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
-    set(in_git TRUE)
+    set(ADDRESSBOOK_IN_GIT TRUE)
 endif()
 set(after_release FALSE)
-if(in_git AND NOT release_date STREQUAL "" AND NOT unreleased_entries)
+if(ADDRESSBOOK_IN_GIT AND NOT release_date STREQUAL "" AND NOT unreleased_entries)
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -66,14 +69,27 @@ if(unreleased_entries OR after_release OR release_date STREQUAL "")
         string(APPEND ADDRESSBOOK_VERSION "+dev")
     endif()
     set(ADDRESSBOOK_RELEASE_DATE unreleased)
-    if(in_git)
-        # A new commit is a new version: the configure runs again when HEAD moves.
-        set(git_dir ${PROJECT_SOURCE_DIR}/.git)
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${git_dir}/HEAD)
-        file(READ ${git_dir}/HEAD head)
-        if(head MATCHES "^ref: ([^\n]+)" AND EXISTS ${git_dir}/${CMAKE_MATCH_1})
-            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                ${git_dir}/${CMAKE_MATCH_1})
+    if(ADDRESSBOOK_IN_GIT)
+        # A new commit is a new version: the configure runs again when HEAD moves, or the
+        # branch it names. Git names the files, wherever a worktree or a submodule keeps them.
+        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
+                --git-path HEAD --symbolic-full-name HEAD
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            OUTPUT_VARIABLE head_paths OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        string(REPLACE "\n" ";" head_paths "${head_paths}")
+        list(GET head_paths 0 head_file)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${head_file})
+        list(LENGTH head_paths head_path_count)
+        if(head_path_count GREATER 1)
+            list(GET head_paths 1 branch)
+            execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
+                    --git-path ${branch}
+                WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                OUTPUT_VARIABLE branch_file OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+            # A branch kept only in packed-refs has no file of its own.
+            if(EXISTS "${branch_file}")
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${branch_file})
+            endif()
         endif()
         execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%h%n%cs
             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -90,11 +106,11 @@ if(unreleased_entries OR after_release OR release_date STREQUAL "")
 endif()
 message(STATUS "addressbook ${ADDRESSBOOK_VERSION}")
 
-set(changelog_advice "CHANGELOG.md has no heading '## ${PROJECT_VERSION} - YYYY-MM-DD': "
+string(CONCAT ADDRESSBOOK_CHANGELOG_ADVICE
+    "CHANGELOG.md has no heading '## ${PROJECT_VERSION} - YYYY-MM-DD': "
     "release the version there before releasing or packaging it")
-string(JOIN "" changelog_advice ${changelog_advice})
 if(release_date STREQUAL "" AND ADDRESSBOOK_RELEASE)
-    message(FATAL_ERROR ${changelog_advice})
+    message(FATAL_ERROR ${ADDRESSBOOK_CHANGELOG_ADVICE})
 endif()
 
 # The time of the start of a day, in seconds since 1970-01-01 UTC: the days since then in the
@@ -124,4 +140,4 @@ if(NOT package_date STREQUAL "")
     addressbook_epoch_of(${package_date} ADDRESSBOOK_SOURCE_DATE_EPOCH)
 endif()
 # For the checks of CI and the scripts that name packages after it.
-set(ADDRESSBOOK_VERSION ${ADDRESSBOOK_VERSION} CACHE INTERNAL "The version this tree builds")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/VERSION CONTENT "${ADDRESSBOOK_VERSION}\n")
