@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Makes the package of one generator in a build folder with cpack, or checks the one made: it
+# holds the files of its layout, and says what it needs of the system. Skips (status 77) where
+# the tools that make or read the package are missing.
+#   tests/project/package.sh make|check GENERATOR BUILD_DIR PROGRAM
+# GENERATOR is DEB, RPM, ZIP or TGZ; PROGRAM the program's file name.
+set -euo pipefail
+usage="usage: $0 make|check GENERATOR BUILD_DIR PROGRAM"
+step=${1:?$usage}
+generator=${2:?$usage}
+build=${3:?$usage}
+program=${4:?$usage}
+here=$(cd "$(dirname "$0")" && pwd)
+version=$(cat "$build/VERSION")
+need() {
+    command -v "$1" >/dev/null || { echo "skipped: $1 is not installed (Debian: $2)"; exit 77; }
+}
+case $generator in
+    DEB) need dpkg-deb dpkg && need dpkg-shlibdeps dpkg-dev && need file file ;;
+    RPM) need rpmbuild rpm && need rpm rpm ;;
+esac
+if [[ $step == make ]]; then
+    cd "$build" && exec cpack -G "$generator"
+fi
+expect() { bash "$here/expected_files.sh" "$@"; }
+case $generator in
+    DEB)
+        deb=$(ls "$build"/addressbook_"$version"_*.deb)
+        dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./usr/||' |
+            expect system "$program"
+        depends=$(dpkg-deb --field "$deb" Depends)
+        [[ $depends == *libc6* ]] || { echo "$deb depends on: $depends"; exit 1; }
+        ;;
+    RPM)
+        rpm=$(ls "$build"/addressbook-"$version"-1.*.rpm)
+        rpm -qpl "$rpm" | sed 's|^/usr/||' | expect system "$program"
+        rpm -qpL "$rpm" | grep -qx /usr/share/doc/addressbook/copyright ||
+            { echo "$rpm has no licence"; exit 1; }
+        rpm -qpR "$rpm" | grep -q '^libc\.so\.6' || { echo "$rpm requires no C library"; exit 1; }
+        ;;
+    ZIP | TGZ)
+        archive=$(ls "$build"/addressbook-"$version"-*.{zip,tar.gz} 2>/dev/null | head -n 1)
+        [[ -n $archive ]] || { echo "no archive of $version in $build"; exit 1; }
+        unpacked=$(mktemp -d)
+        trap 'rm -rf "$unpacked"' EXIT
+        (cd "$unpacked" && cmake -E tar xf "$archive")
+        (cd "$unpacked"/*/ && find . -type f | sed 's|^\./||' | sort) | expect folder "$program"
+        bash "$here/readme_links.sh" "$(echo "$unpacked"/*/README.md)"
+        ;;
+    *)
+        echo "no generator $generator" >&2
+        exit 2
+        ;;
+esac
+echo "the $generator package of $version holds what it must"
