@@ -29,8 +29,8 @@ void printContact(const Person& person);
 void modifyField(const ContactList& list, Field field);
 
 // Shows the menu and acts on each choice until choice 8, the end of standard input, or a
-// failed read or write (streamsFailed() tells whether one failed, after it returns). Nothing half-done is
-// applied when the input stops part-way through a dialogue.
+// failed read or write (streamsFailed() tells whether one failed, after it returns). Nothing
+// half-done is applied when the input stops part-way through a dialogue.
 void runMenu(ContactList& list);
 
 // True when reading standard input or writing standard output failed: the run must end.

@@ -165,8 +165,9 @@ bool isNonBlockingPipe(HANDLE handle) {
 }
 
 // Waits before a call on a pipe that gave or took nothing is tried again: long enough not to
-// spin, short enough that a typed line or a reader that drains the pipe is met at once. Each wait in a row
-// is twice as long as the one before, up to a limit; progress starts again from the shortest.
+// spin, short enough that a typed line or a reader that drains the pipe is met at once. Each wait
+// in a row is twice as long as the one before, up to a limit; progress starts again from the
+// shortest.
 class Pause {
 public:
     void wait() {
@@ -403,8 +404,7 @@ bool closeOutput(int descriptor) {
     // something else: a failed close has closed it too.
     SetStdHandle(which, nullptr);
     // Another standard stream on the same handle still needs it.
-    if (!sharedWithAnotherStream(which, handle) && calls.closeHandle(handle) == 0 &&
-        failure == 0) {
+    if (!sharedWithAnotherStream(which, handle) && calls.closeHandle(handle) == 0 && failure == 0) {
         failure = errnoOf(GetLastError());
     }
     errno = failure;
