@@ -1,10 +1,16 @@
 // The floor of the data model: the least that any program which keeps contacts the way this
-// one does must do. It reads the file, splits it on whitespace, makes a heap record of five
-// std::string for every five tokens, links the records in heap nodes of a doubly linked list,
-// and frees them all; with "print" it also writes every record in the four-line print format.
-// The benchmarks divide the program's times by this one's, a ratio that stays put from machine
-// to machine where one to a tool like wc does not.
+// one does must do, done as fast as this system allows. It reads the file in large blocks with
+// the system's own read, splits it on whitespace, makes a heap record of five std::string for
+// every five tokens, each string made once from its token, links the records in heap nodes of
+// a doubly linked list, and frees them all; with "print" it also writes every record in the
+// four-line print format, gathered in a buffer of its own and written with the system's own
+// write. It checks nothing and says nothing, which the program must. The benchmarks divide the
+// program's times by this one's, a ratio that stays put from machine to machine where one to a
+// tool like wc does not.
 //   floor_reference FILE [print]
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,8 +18,10 @@
 
 namespace {
 
+constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
+
 struct Record {
-    std::string first, last, birth, email, phone;
+    std::string fields[5];  // first name, last name, birth date, email address, phone number
 };
 
 struct Node {
@@ -24,19 +32,111 @@ struct Node {
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The whole file; false when it cannot be read.
-bool readFile(const char* name, std::string& bytes) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) {
+// The list, built one token at a time: each token fills the next field of the last record, and
+// a token after a full record starts a new one.
+class Builder {
+public:
+    void add(const char* token, std::size_t length) {
+        if (field == 5) {
+            auto* node = new Node{new Record, tail, nullptr};
+            (tail == nullptr ? head : tail->next) = node;
+            tail = node;
+            field = 0;
+        }
+        tail->record->fields[field++].assign(token, length);
+    }
+
+    // A last record cut short holds the blank marker in the fields it lacks.
+    Node* finish() {
+        while (field < 5) {
+            tail->record->fields[field++] = "---";
+        }
+        return head;
+    }
+
+private:
+    Node* head = nullptr;
+    Node* tail = nullptr;
+    std::size_t field = 5;
+};
+
+// Reads the file into the builder; false when it cannot be read.
+bool load(const char* name, Builder& builder) {
+    const int file = open(name, O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
         return false;
     }
-    std::vector<char> block(std::size_t{1} << 16);
-    for (std::size_t got = 0; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-        bytes.append(block.data(), got);
+    std::vector<char> block(BLOCK_SIZE);
+    std::string spanning;  // a token that the end of a block cut, gathered whole
+    ssize_t got = 0;
+    while ((got = read(file, block.data(), block.size())) > 0) {
+        const char* position = block.data();
+        const char* const end = position + got;
+        while (position != end) {
+            const char* start = position;
+            while (position != end && !isSpace(*position)) {
+                ++position;
+            }
+            if (position == end) {
+                spanning.append(start, position);
+                break;
+            }
+            if (!spanning.empty()) {
+                spanning.append(start, position);
+                builder.add(spanning.data(), spanning.size());
+                spanning.clear();
+            } else if (position != start) {
+                builder.add(start, static_cast<std::size_t>(position - start));
+            }
+            ++position;
+        }
     }
-    const bool read = std::ferror(file) == 0;
-    std::fclose(file);
-    return read;
+    if (!spanning.empty()) {
+        builder.add(spanning.data(), spanning.size());
+    }
+    close(file);
+    return got == 0;
+}
+
+// Writes the records in the print format through a buffer of one block.
+void print(const Node* head) {
+    std::vector<char> out(BLOCK_SIZE);
+    std::size_t used = 0;
+    const auto flush = [&out, &used] {
+        for (std::size_t done = 0; done < used;) {
+            const ssize_t written = write(1, out.data() + done, used - done);
+            if (written <= 0) {
+                return;
+            }
+            done += static_cast<std::size_t>(written);
+        }
+        used = 0;
+    };
+    const auto put = [&](const char* text, std::size_t length) {
+        if (length > out.size() - used) {
+            flush();
+            if (length > out.size()) {
+                out.resize(length);
+            }
+        }
+        std::memcpy(out.data() + used, text, length);
+        used += length;
+    };
+    const auto putField = [&put](const std::string& text) { put(text.data(), text.size()); };
+    for (const Node* node = head; node != nullptr; node = node->next) {
+        const std::string* f = node->record->fields;
+        putField(f[0]);
+        put(" ", 1);
+        putField(f[1]);
+        put(" (", 2);
+        putField(f[2]);
+        put(")\n", 2);
+        putField(f[4]);
+        put("\n", 1);
+        putField(f[3]);
+        put("\n\n", 2);
+    }
+    flush();
 }
 
 }  // namespace
@@ -46,57 +146,21 @@ int main(int argc, char** argv) {
         std::fputs("usage: floor_reference FILE [print]\n", stderr);
         return 2;
     }
-    std::string bytes;
-    if (!readFile(argv[1], bytes)) {
+    Builder builder;
+    if (!load(argv[1], builder)) {
         std::perror(argv[1]);
         return 1;
     }
-    Node* head = nullptr;
-    Node* tail = nullptr;
-    std::string* fields[5] = {};
-    std::size_t field = 5;
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (isSpace(bytes[i])) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < bytes.size() && !isSpace(bytes[i])) {
-            ++i;
-        }
-        if (field == 5) {
-            auto* record = new Record{"---", "---", "---", "---", "---"};
-            auto* node = new Node{record, tail, nullptr};
-            (tail == nullptr ? head : tail->next) = node;
-            tail = node;
-            fields[0] = &record->first;
-            fields[1] = &record->last;
-            fields[2] = &record->birth;
-            fields[3] = &record->email;
-            fields[4] = &record->phone;
-            field = 0;
-        }
-        fields[field++]->assign(bytes, start, i - start);
-    }
+    Node* node = builder.finish();
     if (argc == 3) {
-        std::string out;
-        for (const Node* node = head; node != nullptr; node = node->next) {
-            const Record& r = *node->record;
-            out +=
-                r.first + ' ' + r.last + " (" + r.birth + ")\n" + r.phone + '\n' + r.email + "\n\n";
-            if (out.size() >= (std::size_t{1} << 16)) {
-                std::fwrite(out.data(), 1, out.size(), stdout);
-                out.clear();
-            }
-        }
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        print(node);
     }
-    // Freed from the last node back, along the links the other way.
-    while (tail != nullptr) {
-        Node* previous = tail->previous;
-        delete tail->record;
-        delete tail;
-        tail = previous;
+    // Freed in the order they were made.
+    while (node != nullptr) {
+        Node* next = node->next;
+        delete node->record;
+        delete node;
+        node = next;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }

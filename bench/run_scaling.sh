@@ -2,12 +2,15 @@
 # Times whole runs of the release binary on generated contacts files of 10^4, 10^5 and 10^6
 # records and writes a report with a table, a plot and the machine, and checks the targets.
 #
-# Each scenario runs RUNS times (default 5), interleaved with the data model's floor
-# (bench/floor_reference.cpp: the file split into heap records of five strings in a linked
-# list, freed, and printed for the print scenarios) and with `wc -w` on the same file, and
-# the median wall time is reported; peak memory comes from /usr/bin/time -v. Output goes to a
-# pipe. The targets are set on the ratio to the floor, which does the same work as the
-# program and so moves with it from machine to machine; `wc -w` is shown beside it.
+# Each scenario runs RUNS times (default 5) at 10^6 records, and five times as often at the
+# smaller sizes, whose runs are cheap and short enough for a busy machine to stretch,
+# interleaved with the data model's floor (bench/floor_reference.cpp: the file split into
+# heap records of five strings in a linked list, freed, and printed for the print scenarios,
+# as fast as the system allows) and with `wc -w` on the same file, and the median wall time
+# is reported; peak memory comes from /usr/bin/time -v. Output goes to a pipe. The targets
+# are set on the ratio to the floor, which does the same work as the program and so moves
+# with it from machine to machine; `wc -w` is shown beside it. The targets assume a machine
+# that is not busy.
 #
 # Usage: bench/run_scaling.sh [--update] [RUNS]
 # The report goes to build/bench/report/ (BENCHMARKS.md and scaling.png); with --update it
@@ -24,6 +27,11 @@ fi
 runs=${1:-5}
 sizes=(10000 100000 1000000)
 scenarios=(load print select)
+# The targets at 10^6 records: the most the program may take, as a multiple of the floor's
+# time for the same work.
+LOAD_LIMIT=2.2
+PRINT_LIMIT=2.2
+SELECT_LIMIT=2.5
 
 # The build and Google Benchmark; gnuplot draws the plot and GNU time measures peak memory.
 packages=(cmake g++ ninja-build libbenchmark-dev gnuplot-nox time)
@@ -100,14 +108,17 @@ run_wc() {
     elapsed "$start" "$end" >>"$dir/wc.times"
 }
 
+# The runs of a size: RUNS at the largest, five times as many below it.
+runs_of() { if (($1 < 1000000)); then echo $((5 * runs)); else echo "$runs"; fi; }
 for size in "${sizes[@]}"; do
     dir=$work/$size
     mkdir -p "$dir"
     "$generator" "$size" >"$dir/contacts.txt"
-    echo "records $size: $(wc -c <"$dir/contacts.txt") bytes, $runs runs each" >&2
+    size_runs=$(runs_of "$size")
+    echo "records $size: $(wc -c <"$dir/contacts.txt") bytes, $size_runs runs each" >&2
     # One untimed warm-up so that every run reads the file from the page cache.
     (cd "$dir" && "$program" <"$work/load.in" >/dev/null && wc -w contacts.txt >/dev/null)
-    for ((r = 0; r < runs; r++)); do
+    for ((r = 0; r < size_runs; r++)); do
         run_wc "$dir"
         run_floor "$dir" load
         run_floor "$dir" print
@@ -179,12 +190,14 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo
     echo "The release binary (\`build/bench/app/addressbook\`) on generated files (\`generate_contacts N\`:"
     echo "names of varied length, emails of 20 to 40 characters, phone numbers, mm/dd/yyyy dates),"
-    echo "output to a pipe. Median wall time of $runs runs, interleaved with the data model's floor"
-    echo "(\`build/bench/bench/floor_reference\`: the file read and split on whitespace into heap"
-    echo "records of five \`std::string\` linked in heap nodes, all freed; for the print and the"
-    echo "selection, the records printed in the four-line format too) and with \`wc -w\` (UTF-8"
-    echo "locale) on the same file. Peak memory is the largest maximum resident set of all runs of"
-    echo "that size, and the same figure is checked against its target."
+    echo "output to a pipe. Median wall time of $runs runs at 10^6 records and $(runs_of 1) at the smaller"
+    echo "sizes, interleaved with the data model's floor (\`build/bench/bench/floor_reference\`: the"
+    echo "file read in blocks and split on whitespace into heap records of five \`std::string\`,"
+    echo "each made once from its token, linked in heap nodes, all freed; for the print and the"
+    echo "selection, the records printed in the four-line format too, through a buffer of its own;"
+    echo "nothing checked and nothing said) and with \`wc -w\` (UTF-8 locale) on the same file. Peak"
+    echo "memory is the largest maximum resident set of all runs of that size, and the same figure"
+    echo "is checked against its target."
     echo
     echo "| records | file | floor: load | floor: print | wc -w | load only | load and print | load and selection | peak memory | bytes per record |"
     echo "| ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
@@ -209,12 +222,14 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo
     echo "## Targets at 10^6 records"
     echo
-    echo "Checked on the fastest of the $runs runs of each figure, which noise on a shared machine"
-    echo "only ever slows down."
+    echo "Checked on the fastest run of each figure, which noise on a shared machine only ever slows"
+    echo "down. The last row checks that the floor is one: the program is no faster than it, less"
+    echo "a 5 % margin, on any figure of any size."
     echo
     echo "| target | limit | measured | |"
     echo "| --- | ---: | ---: | --- |"
-    for pair in "load:1:load only" "print:1.2:load and print" "select:1.2:load and selection listing"; do
+    for pair in "load:${LOAD_LIMIT}:load only" "print:${PRINT_LIMIT}:load and print" \
+        "select:${SELECT_LIMIT}:load and selection listing"; do
         IFS=: read -r scenario limit label <<<"$pair"
         r=$(ratio "${best[$big,$scenario]}" "${best[$big,${floor_of[$scenario]}]}")
         echo "| $label, × floor | $limit | $r | $(verdict "$r" "$limit") |"
@@ -228,6 +243,13 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
         echo "| growth 10^5 → 10^6, $scenario, × the floor's growth | 1.25 | $g | $(verdict "$g" 1.25) |"
     done
     echo "| peak memory, MB (10^6 B) | 270 | $(mb "${peak[$big]}") | $(verdict "$(mb "${peak[$big]}")" 270) |"
+    lowest=$(for size in "${sizes[@]}"; do
+        for scenario in "${scenarios[@]}"; do
+            ratio "${best[$size,$scenario]}" "${best[$size,${floor_of[$scenario]}]}"
+            echo
+        done
+    done | sort -g | head -n 1)
+    echo "| the program against the floor, every size and scenario, at least | 0.95 | $lowest | $(awk -v v="$lowest" 'BEGIN { print (v >= 0.95) ? "met" : "NOT met: the floor misses a trick" }') |"
     echo
     echo "## Micro-benchmarks"
     echo

@@ -39,8 +39,10 @@ case $generator in
         rpm -qpR "$rpm" | grep -q '^libc\.so\.6' || { echo "$rpm requires no C library"; exit 1; }
         ;;
     ZIP | TGZ)
-        archive=$(ls "$build"/addressbook-"$version"-*.{zip,tar.gz} 2>/dev/null | head -n 1)
-        [[ -n $archive ]] || { echo "no archive of $version in $build"; exit 1; }
+        shopt -s nullglob
+        archives=("$build"/addressbook-"$version"-*.zip "$build"/addressbook-"$version"-*.tar.gz)
+        ((${#archives[@]} == 1)) || { echo "not one archive of $version in $build: ${archives[*]}"; exit 1; }
+        archive=${archives[0]}
         unpacked=$(mktemp -d)
         trap 'rm -rf "$unpacked"' EXIT
         (cd "$unpacked" && cmake -E tar xf "$archive")
