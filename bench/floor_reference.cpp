@@ -1,9 +1,9 @@
 // The floor of the data model: the least that any program which keeps contacts the way this
 // one does must do, done as fast as this system allows. It reads the file in large blocks with
 // the system's own read, splits it on whitespace, makes a heap record of five std::string for
-// every five tokens, each string made once from its token, links the records in heap nodes of
-// a doubly linked list, and frees them all; with "print" it also writes every record in the
-// four-line print format, gathered in a buffer of its own and written with the system's own
+// every five tokens, each string made once, straight from its token, links the records in heap
+// nodes of a doubly linked list, and frees them all; with "print" it also writes every record in
+// the four-line print format, gathered in a buffer of its own and written with the system's own
 // write. It checks nothing and says nothing, which the program must. The benchmarks divide the
 // program's times by this one's, a ratio that stays put from machine to machine where one to a
 // tool like wc does not.
@@ -11,9 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,34 +32,66 @@ struct Node {
     Node* next;
 };
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The C locale's whitespace, looked up rather than compared.
+constexpr std::array<bool, 256> SPACES = [] {
+    std::array<bool, 256> spaces{};
+    for (const char c : std::string_view(" \t\n\v\f\r")) {
+        spaces[static_cast<unsigned char>(c)] = true;
+    }
+    return spaces;
+}();
 
-// The list, built one token at a time: each token fills the next field of the last record, and
-// a token after a full record starts a new one.
+bool isSpace(char c) { return SPACES[static_cast<unsigned char>(c)]; }
+
+// The list, built one token at a time: every five tokens make a record, whose strings are each
+// made once, straight from their tokens. A token is looked at where it lies; those of a record
+// not yet whole are copied only when the block they lie in is about to go.
 class Builder {
 public:
-    void add(const char* token, std::size_t length) {
-        if (field == 5) {
-            auto* node = new Node{new Record, tail, nullptr};
-            (tail == nullptr ? head : tail->next) = node;
-            tail = node;
-            field = 0;
+    void add(std::string_view token) {
+        pending[count++] = token;
+        if (count == 5) {
+            build();
         }
-        tail->record->fields[field++].assign(token, length);
+    }
+
+    // The bytes that the pending tokens lie in are about to go: they are copied first.
+    void keep() {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (pending[i].data() != carried[i].data()) {
+                carried[i].assign(pending[i]);
+                pending[i] = carried[i];
+            }
+        }
     }
 
     // A last record cut short holds the blank marker in the fields it lacks.
     Node* finish() {
-        while (field < 5) {
-            tail->record->fields[field++] = "---";
+        if (count > 0) {
+            while (count < 5) {
+                pending[count++] = "---";
+            }
+            build();
         }
         return head;
     }
 
 private:
+    void build() {
+        auto* record =
+            new Record{{std::string(pending[0]), std::string(pending[1]), std::string(pending[2]),
+                        std::string(pending[3]), std::string(pending[4])}};
+        auto* node = new Node{record, tail, nullptr};
+        (tail == nullptr ? head : tail->next) = node;
+        tail = node;
+        count = 0;
+    }
+
     Node* head = nullptr;
     Node* tail = nullptr;
-    std::size_t field = 5;
+    std::array<std::string_view, 5> pending{};
+    std::array<std::string, 5> carried;  // copies of the pending tokens whose block has gone
+    std::size_t count = 0;
 };
 
 // Reads the file into the builder; false when it cannot be read.
@@ -83,16 +117,19 @@ bool load(const char* name, Builder& builder) {
             }
             if (!spanning.empty()) {
                 spanning.append(start, position);
-                builder.add(spanning.data(), spanning.size());
+                builder.add(spanning);
+                builder.keep();
                 spanning.clear();
             } else if (position != start) {
-                builder.add(start, static_cast<std::size_t>(position - start));
+                builder.add({start, static_cast<std::size_t>(position - start)});
             }
             ++position;
         }
+        builder.keep();
     }
     if (!spanning.empty()) {
-        builder.add(spanning.data(), spanning.size());
+        builder.add(spanning);
+        builder.keep();
     }
     close(file);
     return got == 0;

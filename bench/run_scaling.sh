@@ -29,9 +29,9 @@ sizes=(10000 100000 1000000)
 scenarios=(load print select)
 # The targets at 10^6 records: the most the program may take, as a multiple of the floor's
 # time for the same work.
-LOAD_LIMIT=2.2
-PRINT_LIMIT=2.2
-SELECT_LIMIT=2.5
+LOAD_LIMIT=2.0
+PRINT_LIMIT=2.0
+SELECT_LIMIT=2.0
 
 # The build and Google Benchmark; gnuplot draws the plot and GNU time measures peak memory.
 packages=(cmake g++ ninja-build libbenchmark-dev gnuplot-nox time)
