@@ -14,5 +14,8 @@ done
 grep -qF "\"addressbook $version\"" "$page" || { echo "$page does not name version $version"; exit 1; }
 warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
 [[ -z $warnings ]] || { echo "groff: $warnings"; exit 1; }
-mandoc -Tlint -Wwarning "$page"
+# A tree outside git that holds more than its release has no date to give its page, which
+# says "unreleased" instead: mandoc's warning about that date is expected there.
+lint=$(mandoc -Tlint -Wwarning "$page" 2>&1 | grep -v 'cannot parse date, using it verbatim: TH unreleased$' || true)
+[[ -z $lint ]] || { echo "mandoc: $lint"; exit 1; }
 echo "$page names $version and lints clean"
