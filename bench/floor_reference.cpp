@@ -26,8 +26,11 @@ struct Record {
     std::string fields[5];  // first name, last name, birth date, email address, phone number
 };
 
+// A node of a doubly linked list, as the program's: both links are kept, though the floor
+// itself walks only forward.
 struct Node {
     Record* record;
+    // cppcheck-suppress unusedStructMember
     Node* previous;
     Node* next;
 };
@@ -192,7 +195,7 @@ int main(int argc, char** argv) {
     if (argc == 3) {
         print(node);
     }
-    // Freed in the order they were made.
+    // Freed in the order they were made, which the allocator takes fastest.
     while (node != nullptr) {
         Node* next = node->next;
         delete node->record;
