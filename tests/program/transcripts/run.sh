@@ -2,7 +2,8 @@
 # Runs one transcript case: starts PROGRAM in a fresh temporary directory holding the case's
 # contacts.txt (if any), gives it the case's input, and compares standard output byte for byte
 # with the case's expected output. Standard error must stay empty, the exit status 0, and the
-# run must end within TRANSCRIPT_TIMEOUT seconds (60 unless set).
+# run must end within TRANSCRIPT_TIMEOUT seconds: 90 unless set, within the tests' own limit
+# and long enough for Wine to make its prefix on a first run.
 #
 # WAY is how the input reaches the program, each the way some user or script starts it, and
 # each ending differently on some system:
@@ -28,7 +29,7 @@ program=$1
 [[ $program != */* ]] || program=$(realpath "$program")
 case_dir=$(realpath "$2")
 way=${3:-file}
-timeout=${TRANSCRIPT_TIMEOUT:-60}
+timeout=${TRANSCRIPT_TIMEOUT:-90}
 
 work=$(mktemp -d)
 writer=""
