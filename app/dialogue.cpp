@@ -11,7 +11,6 @@
 
 #include "contact_list.h"
 #include "decimal.h"
-#include "descriptor_buffers.h"
 #include "fields.h"
 #include "out_of_memory.h"
 #include "person.h"
@@ -94,38 +93,33 @@ void setField(Person& person, Field field, std::string value) {
     (person.*rowOf(field).set)(std::move(value));
 }
 
-// Collects text and writes it in large pieces: listing a million records costs a few
-// thousand stream insertions instead of ten per record. A value as large as a batch goes out
-// directly, so that what is held stays within a few batches, however long a value is. A batch
-// is as large as the output's buffer, so that each goes out in one write of its own.
+// Writes the print's and the listing's many small pieces straight into standard output's
+// buffer, past the stream's sentry and formatting: a million records cost ten copies each and
+// no stream insertion. The buffer sends them in writes of its whole size. Nothing is held
+// outside it, so that what was formatted goes out before a diagnostic, as all output does. A
+// failed write makes std::cout bad, as a failed insertion would.
 class BatchedOutput {
 public:
-    BatchedOutput() { pending.reserve(DESCRIPTOR_BUFFER_SIZE); }
-    ~BatchedOutput() { std::cout << pending; }
+    BatchedOutput() : buffer(std::cout.rdbuf()), failed(std::cout.bad()) {}
+    ~BatchedOutput() {
+        if (failed) {
+            std::cout.setstate(std::ios::badbit);
+        }
+    }
     BatchedOutput(const BatchedOutput&) = delete;
     BatchedOutput& operator=(const BatchedOutput&) = delete;
 
-    // Called before each record's text: writes what was gathered once it fills a batch.
-    BatchedOutput& writeIfFull() {
-        if (pending.size() >= DESCRIPTOR_BUFFER_SIZE) {
-            std::cout << pending;
-            pending.clear();
-        }
-        return *this;
-    }
-
     BatchedOutput& operator<<(std::string_view piece) {
-        if (piece.size() < DESCRIPTOR_BUFFER_SIZE) {
-            pending += piece;
-        } else {
-            std::cout << pending << piece;
-            pending.clear();
+        const auto size = static_cast<std::streamsize>(piece.size());
+        if (!failed && buffer->sputn(piece.data(), size) != size) {
+            failed = true;
         }
         return *this;
     }
 
 private:
-    std::string pending;
+    std::streambuf* buffer;
+    bool failed;
 };
 
 // A field of a record's text, and what follows it.
@@ -162,7 +156,7 @@ void writeFields(BatchedOutput& out, const Person& person) {
 }
 
 void writePrinted(BatchedOutput& out, const Person& person) {
-    writeFields<PRINT_ORDER>(out.writeIfFull(), person);
+    writeFields<PRINT_ORDER>(out, person);
 }
 
 // The selection listing: every record on one line, numbered by its position from 0.
@@ -170,8 +164,7 @@ void writeListing(const ContactList& list) {
     BatchedOutput output;
     std::int32_t position = 0;
     for (const Person* person : list) {
-        writeFields<LISTING_ORDER>(output.writeIfFull() << Decimal(position).text() << ") ",
-                                   *person);
+        writeFields<LISTING_ORDER>(output << Decimal(position).text() << ") ", *person);
         ++position;
     }
 }

@@ -161,6 +161,11 @@ bool loadContacts(ContactList& list) {
     // The heading is on the screen before the file is opened: opening a FIFO waits until
     // something writes into it.
     std::cout << LOADING_HEADING << std::flush;
+    // Once standard output has failed, nobody sees the load: the book is not opened, and the
+    // end of the run names that failure, which came first.
+    if (std::cout.bad()) {
+        return true;
+    }
     InputFile file(CONTACTS_FILE);
     if (!readContacts(list, file.stream(), DESCRIPTOR_BUFFER_SIZE)) {
         reportFailure(std::string("cannot read ") + CONTACTS_FILE, file.error());

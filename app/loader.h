@@ -13,6 +13,7 @@ inline constexpr const char* CONTACTS_FILE = "contacts.txt";
 // Loads CONTACTS_FILE into the list and reports how many records it read. A file that is
 // missing, not permitted or a directory loads nothing, with no message of its own. False when
 // the file could not be opened or read to its end; the diagnostic line has been written then.
+// Standard output that fails already at the heading loads nothing and opens nothing.
 [[nodiscard]] bool loadContacts(ContactList& list);
 
 // Does the same from an open stream, read in blocks of blockSize bytes (at least 1; one as large

@@ -23,17 +23,44 @@ DescriptorWriter::int_type DescriptorWriter::overflow(int_type ch) {
 }
 
 std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count) {
-    if (count > epptr() - pptr()) {
-        if (!drain()) {
-            return 0;
-        }
-        // A piece as large as the buffer goes out directly instead of being copied first.
-        if (static_cast<std::size_t>(count) >= buffer.size) {
-            return writeAll(text, static_cast<std::size_t>(count)) ? count : 0;
-        }
+    if (count <= 0) {
+        return 0;
     }
-    std::memcpy(pptr(), text, static_cast<std::size_t>(count));
-    pbump(static_cast<int>(count));
+    auto rest = static_cast<std::size_t>(count);
+    // Most pieces fit in what is left of the buffer.
+    auto room = static_cast<std::size_t>(epptr() - pptr());
+    if (rest <= room) {
+        std::memcpy(pptr(), text, rest);
+        pbump(static_cast<int>(rest));
+        return count;
+    }
+    if (descriptor < 0) {
+        return 0;  // closed: output has nowhere to go
+    }
+    // Otherwise the piece fills the buffer to the brim, so that every write is of the whole
+    // buffer and none is larger: a pipe takes each in one piece. Whole buffers of it go out
+    // from where it is, without a copy; what is left starts the next buffer.
+    while (rest > 0) {
+        if (pptr() == pbase() && rest >= buffer.size) {
+            if (!writeAll(text, buffer.size)) {
+                return count - static_cast<std::streamsize>(rest);
+            }
+            text += buffer.size;
+            rest -= buffer.size;
+            continue;
+        }
+        const std::size_t piece = std::min(rest, room);
+        if (piece > 0) {
+            std::memcpy(pptr(), text, piece);
+            pbump(static_cast<int>(piece));
+            text += piece;
+            rest -= piece;
+        }
+        if (rest > 0 && !drain()) {
+            return count - static_cast<std::streamsize>(rest);
+        }
+        room = static_cast<std::size_t>(epptr() - pptr());
+    }
     return count;
 }
 

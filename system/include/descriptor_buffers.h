@@ -23,9 +23,11 @@ struct BufferSpace {
 // write failed is bad(), while input that merely ran out is eof() without bad(). The errno of
 // the failed call stays with the buffer that made it, for the one diagnostic line.
 
-// Writes to a descriptor through the buffer it is given, so that output leaves in large writes.
-// A write that would block waits until the descriptor takes more; an interrupted one is
-// retried. After a write has failed, the buffer keeps its errno and refuses all output.
+// Writes to a descriptor through the buffer it is given, so that output leaves in large writes:
+// each write but the last before a flush is of the whole buffer, and none is larger, so that a
+// pipe of the buffer's size takes each at once. A write that would block waits until the descriptor
+// takes more; an interrupted one is retried. After a write has failed, the buffer keeps its errno
+// and refuses all output.
 class DescriptorWriter : public std::streambuf {
 public:
     DescriptorWriter(int target, BufferSpace space);

@@ -324,14 +324,22 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
             continue;
         }
         const DWORD error = GetLastError();
+        // A message of a message-mode pipe longer than the read: these are its first bytes,
+        // and the next read gives the rest.
+        if (error == ERROR_MORE_DATA && got > 0) {
+            return static_cast<std::ptrdiff_t>(got);
+        }
         // The writer of a pipe closed it, or a file reached its end: the end of the input, as
         // on other systems.
         if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ||
             error == ERROR_HANDLE_EOF) {
             return 0;
         }
-        // A non-blocking pipe with nothing in it yet.
-        if (error == ERROR_NO_DATA && isNonBlockingPipe(handle)) {
+        // A non-blocking pipe with nothing in it yet, or the server end of a named pipe whose
+        // client has not connected yet: the writer is still to come, as a FIFO's is on other
+        // systems.
+        if ((error == ERROR_NO_DATA && isNonBlockingPipe(handle)) ||
+            error == ERROR_PIPE_LISTENING) {
             pause.wait();
             continue;
         }

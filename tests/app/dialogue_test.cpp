@@ -384,19 +384,19 @@ TEST(RunMenu, OutputIsWrittenBeforeEachReadAndOtherwiseInBatches) {
     }
     EXPECT_GT(written, std::size_t{RECORDS} * 2 * 30);
     const std::size_t batches = written / DESCRIPTOR_BUFFER_SIZE + 1;
-    EXPECT_LE(writes.size(), batches + 7) << "the print and the listing are not batched";
-    // A write shorter than a batch is the flush before a read (four: the menu's, the
-    // selection's, the menu's twice more), the one at the end, or the text buffered before the
-    // print's and the listing's first batch.
+    EXPECT_LE(writes.size(), batches + 5) << "the print and the listing are not batched";
+    // Every write is of the whole buffer, and none larger, but the flush before a read (four:
+    // the menu's, the selection's, the menu's twice more) and the one at the end.
     const auto shortWrites = std::count_if(writes.begin(), writes.end(), [](std::size_t size) {
         return size < DESCRIPTOR_BUFFER_SIZE;
     });
-    EXPECT_EQ(shortWrites, 4 + 1 + 2) << "output is written where nothing is read";
+    EXPECT_EQ(shortWrites, 4 + 1) << "output is written where nothing is read";
+    EXPECT_LE(*std::max_element(writes.begin(), writes.end()), DESCRIPTOR_BUFFER_SIZE);
 }
 
-// What the print and the listing hold before they write stays within about a batch, whatever
-// a record's values: a value larger than a batch is written on its own, not gathered with the
-// rest, and the rest never piles up. The largest write shows what was held.
+// What the print and the listing hold before they write stays within the output's buffer,
+// whatever a record's values: a value larger than the buffer is written as it comes, and the
+// rest never piles up. The largest write shows what was held.
 TEST(BatchedOutput, HoldsAboutABatchAtMostWhateverTheValues) {
     struct HeldCase {
         const char* name;
@@ -412,7 +412,7 @@ TEST(BatchedOutput, HoldsAboutABatchAtMostWhateverTheValues) {
             addRecord(book, "Ada", longOne ? std::string(test.longValue, 'x') : "Lovelace",
                       "ada@example.org", "555-0100", "1815");
         }
-        const std::size_t bound = std::max(DESCRIPTOR_BUFFER_SIZE + 1024, test.longValue);
+        const std::size_t bound = DESCRIPTOR_BUFFER_SIZE;
         const DialogueCapture dialogue("-1\n");
         const OutputThroughDescriptor output;
         printContacts(book.list());

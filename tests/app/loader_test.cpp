@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "descriptor_buffers.h"
 #include "dialogue_capture.h"
 #include "failing_input.h"
 #include "injected_faults.h"
@@ -91,13 +92,22 @@ const std::vector<LayoutCase> LAYOUTS = {
 
 class LoaderLayout : public testing::TestWithParam<LayoutCase> {};
 
+// Each layout reads the same in blocks of every small size, whatever the blocks cut, and in
+// the program's own.
 TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
-    ContactBook book;
-    std::istringstream file(GetParam().file);
-    const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContactsFrom(book.list(), file));
-    EXPECT_EQ(recordsOf(book.list()), GetParam().records);
-    EXPECT_EQ(dialogue.written(), session::loaded(static_cast<int>(GetParam().records.size())));
+    std::vector<std::size_t> blockSizes = {DESCRIPTOR_BUFFER_SIZE};
+    for (std::size_t size = 1; size <= 8; ++size) {
+        blockSizes.push_back(size);
+    }
+    for (const std::size_t blockSize : blockSizes) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        ContactBook book;
+        std::istringstream file(GetParam().file);
+        const DialogueCapture dialogue;
+        EXPECT_TRUE(loadContactsFrom(book.list(), file, blockSize));
+        EXPECT_EQ(recordsOf(book.list()), GetParam().records);
+        EXPECT_EQ(dialogue.written(), session::loaded(static_cast<int>(GetParam().records.size())));
+    }
 }
 
 void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }

@@ -639,6 +639,68 @@ TEST(PosixPlatform, ReadsAgainOnlyAfterAWaitOrAnInterruption) {
     }
 }
 
+// Leaves this many bytes of the stack below the caller set, as an earlier call may leave them.
+[[gnu::noinline]] void dirtyTheStack() {
+    std::array<volatile unsigned char, 16384> garbage;
+    for (volatile unsigned char& byte : garbage) {
+        byte = 0xFF;
+    }
+}
+
+// What the fake select saw: the descriptors in its sets below its count.
+struct SelectSeen {
+    int count = 0;
+    std::vector<int> reading;
+    std::vector<int> writing;
+};
+
+SelectSeen selectSeen;
+
+// Waiting with select, as on macOS, watches the one descriptor waited for, whatever the stack
+// held where the set is made.
+TEST(PosixPlatform, SelectWatchesOnlyTheDescriptorWaitedFor) {
+    constexpr int WAITED = 5;
+    for (const bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "a read" : "a write");
+        const SavedCalls saved;
+        useScriptedDescriptor({{{-1, EAGAIN}, {1, 0}}});
+        selectSeen = {};
+        platform::SystemCalls& calls = platform::systemCalls();
+        calls.waitWith = platform::WaitCall::Select;
+        calls.select = [](int count, fd_set* readSet, fd_set* writeSet) {
+            selectSeen.count = count;
+            for (int descriptor = 0; descriptor < count; ++descriptor) {
+                if (readSet != nullptr && FD_ISSET(descriptor, readSet)) {
+                    selectSeen.reading.push_back(descriptor);
+                }
+                if (writeSet != nullptr && FD_ISSET(descriptor, writeSet)) {
+                    selectSeen.writing.push_back(descriptor);
+                }
+            }
+            return 1;
+        };
+        static int writes = 0;
+        writes = 0;
+        calls.write = [](int, const void*, std::size_t count) -> ssize_t {
+            if (++writes == 1) {
+                errno = EAGAIN;
+                return -1;
+            }
+            return static_cast<ssize_t>(count);
+        };
+        std::array<char, 8> bytes{};
+        dirtyTheStack();
+        if (reading) {
+            EXPECT_EQ(platform::readSome(WAITED, bytes.data(), bytes.size()), 1);
+        } else {
+            EXPECT_TRUE(platform::writeAll(WAITED, bytes.data(), bytes.size()));
+        }
+        EXPECT_EQ(selectSeen.count, WAITED + 1);
+        EXPECT_EQ(selectSeen.reading, reading ? std::vector<int>{WAITED} : std::vector<int>{});
+        EXPECT_EQ(selectSeen.writing, reading ? std::vector<int>{} : std::vector<int>{WAITED});
+    }
+}
+
 // A terminal that reads without lines and without a timeout (stty -icanon min 0 time 0) gives
 // nothing at once whenever nothing has been typed. The read waits for the typing instead of
 // asking again and again.

@@ -101,6 +101,7 @@ TEST(ConsoleText, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
         {"a stray continuation byte", {"a\x80z"}, u"a\uFFFDz"},
         {"an overlong slash", {"\xC0\xAF"}, u"\uFFFD\uFFFD"},
         {"an overlong three-byte form", {"\xE0\x80\xAF"}, u"\uFFFD\uFFFD\uFFFD"},
+        {"the longest overlong three-byte form", {"\xE0\x9F\xBF"}, u"\uFFFD\uFFFD\uFFFD"},
         {"an overlong four-byte form", {"\xF0\x8F\xBF\xBF"}, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"an encoded surrogate", {"\xED\xA0\x80"}, u"\uFFFD\uFFFD\uFFFD"},
         {"past U+10FFFF", {"\xF4\x90\x80\x80"}, u"\uFFFD\uFFFD\uFFFD\uFFFD"},

@@ -44,9 +44,10 @@ protected:
     DescriptorWriter writer;
 };
 
-// Output waits in the buffer until the buffer is full; a piece at least as large as the
-// buffer goes out at once, in one write, without being copied first.
-TEST_F(DescriptorWriterOnFile, HoldsOutputUntilItsBufferIsFullAndSendsLargePiecesAtOnce) {
+// Output waits in the buffer until the buffer is full, and every write but the last one of a
+// flush is of the whole buffer, whatever the pieces: none is larger, so a pipe of the buffer's
+// size takes each at once. The bytes arrive whole, once and in order.
+TEST_F(DescriptorWriterOnFile, WritesWholeBuffersAndNothingLarger) {
     ASSERT_GE(descriptor, 0);
     faults.recordWrites(descriptor);
     const auto writesAfter = [this](const std::string& piece) {
@@ -58,14 +59,18 @@ TEST_F(DescriptorWriterOnFile, HoldsOutputUntilItsBufferIsFullAndSendsLargePiece
     EXPECT_EQ(writesAfter("abc"), Sizes{});
     EXPECT_EQ(writesAfter("defgh"), Sizes{}) << "an exactly full buffer is written early";
     EXPECT_EQ(writesAfter("ij"), Sizes{8});
-    EXPECT_EQ(writesAfter("klmnopqr"), (Sizes{8, 2, 8})) << "a whole buffer's piece waits";
+    EXPECT_EQ(writesAfter("klmnopqr"), (Sizes{8, 8})) << "a write was not of the whole buffer";
     EXPECT_EQ(writer.sputc('s'), 's');
-    EXPECT_EQ(faults.writes(), (Sizes{8, 2, 8}));
+    EXPECT_EQ(faults.writes(), (Sizes{8, 8}));
     EXPECT_EQ(writer.pubsync(), 0);
-    EXPECT_EQ(faults.writes(), (Sizes{8, 2, 8, 1}));
+    EXPECT_EQ(faults.writes(), (Sizes{8, 8, 3}));
     EXPECT_EQ(writer.pubsync(), 0);
-    EXPECT_EQ(faults.writes(), (Sizes{8, 2, 8, 1})) << "an empty buffer is written";
-    EXPECT_EQ(contentsOf("file"), "abcdefghijklmnopqrs");
+    EXPECT_EQ(faults.writes(), (Sizes{8, 8, 3})) << "an empty buffer is written";
+    EXPECT_EQ(writesAfter("tuvwxyzABCDEFGHIJKLM"), (Sizes{8, 8, 3, 8, 8}))
+        << "a piece larger than the buffer is held or written whole";
+    EXPECT_EQ(writer.pubsync(), 0);
+    EXPECT_EQ(faults.writes(), (Sizes{8, 8, 3, 8, 8, 4}));
+    EXPECT_EQ(contentsOf("file"), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLM");
 }
 
 // A write that takes nothing and gives no reason would be retried for ever; it is an I/O
@@ -89,7 +94,7 @@ TEST_F(DescriptorWriterOnFile, RefusesAllOutputOnceAWriteFailed) {
         SCOPED_TRACE("failing while the buffer is drained");
         EXPECT_EQ(writer.sputn("abc", 3), 3);
         EXPECT_EQ(writer.error(), 0);
-        EXPECT_EQ(writer.sputn("defghi", 6), 0);
+        EXPECT_LT(writer.sputn("defghi", 6), 6);
         EXPECT_EQ(writer.error(), ENOSPC);
         EXPECT_EQ(writer.sputn("x", 1), 0);
         EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof());

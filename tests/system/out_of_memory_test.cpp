@@ -120,7 +120,7 @@ private:
 // and the session's allocations are counted as when it writes to a descriptor.
 class KeptOutput : public std::streambuf {
 public:
-    KeptOutput() { kept.reserve(std::size_t{1} << 16); }
+    explicit KeptOutput(std::size_t room = std::size_t{1} << 16) { kept.reserve(room); }
     [[nodiscard]] const std::string& text() const { return kept; }
 
 protected:
@@ -153,6 +153,64 @@ TEST(OutOfMemory, EveryAllocationThatFailsEndsTheRunWithItsDiagnostic) {
         SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << allocations);
         EXPECT_EXIT(runSessionFailingAllocation(n), testing::ExitedWithCode(1), expected);
     }
+}
+
+// A book whose print is several times the output's buffer, each of its values too long to be
+// kept inside a string, so that every copy that the print takes of a value allocates.
+constexpr int LONG_BOOK = 2000;
+
+void fillLongBook(ContactBook& book) {
+    for (int i = 0; i < LONG_BOOK; ++i) {
+        const std::string n = std::to_string(i);
+        addRecord(book, "FirstNameOfRecord" + n, "LastNameOfRecord" + n,
+                  "person" + n + "@mail.example.org", "+1-555-0100-extension-" + n,
+                  "1900-01-01, a Monday: " + n);
+    }
+}
+
+// Prints the long book into standard error, the nth allocation of the print failing.
+[[noreturn]] void printFailingAllocation(std::size_t n) {
+    ContactBook book;
+    fillLongBook(book);
+    const OutOfMemoryHandler handler;
+    Space space(DESCRIPTOR_BUFFER_SIZE);
+    DescriptorWriter errors(2, space.get());
+    std::istringstream typed;
+    const StreamRedirect redirect(typed.rdbuf(), &errors);
+    AllocationFaults faults;
+    faults.failAllocation(n);
+    printContacts(book.list());
+    std::cout.flush();
+    std::_Exit(0);
+}
+
+// Memory that runs out part-way through a print larger than the output's buffer ends the run
+// with every record formatted before it written ahead of the diagnostic: nothing formatted is
+// lost. The print takes one copy of each of a record's five values.
+TEST(OutOfMemory, APrintCutShortWritesEverythingFormattedBeforeTheDiagnostic) {
+    ContactBook book;
+    fillLongBook(book);
+    std::size_t allocations = 0;
+    {
+        KeptOutput whole(std::size_t{1} << 20);
+        std::istringstream typed;
+        const StreamRedirect redirect(typed.rdbuf(), &whole);
+        const AllocationFaults faults;
+        printContacts(book.list());
+        allocations = faults.count();
+    }
+    ASSERT_EQ(allocations, std::size_t{5} * LONG_BOOK);
+    constexpr int CUT_AT = 1500;  // the record whose first value cannot be copied
+    std::string before = "\n- List of contacts -----\n\n";
+    for (int i = 0; i < CUT_AT; ++i) {
+        const Person& person = *book.list().get(i);
+        before += person.getFirstName() + " " + person.getLastName() + " (" +
+                  person.getBirthDate() + ")\n" + person.getPhoneNumber() + "\n" +
+                  person.getEmailAddress() + "\n\n";
+    }
+    ASSERT_GT(before.size(), 2 * DESCRIPTOR_BUFFER_SIZE);
+    EXPECT_EXIT(printFailingAllocation(std::size_t{5} * CUT_AT + 1), testing::ExitedWithCode(1),
+                testing::Eq(before + DIAGNOSTIC));
 }
 
 }  // namespace

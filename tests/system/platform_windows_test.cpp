@@ -326,18 +326,33 @@ TEST(WindowsConsole, ShowsTheProgramsUtf8AsItsCharacters) {
 // may fail like any other: a console that refuses it fails the close, which closes the handle
 // all the same and reports that first error, not the close's own.
 TEST(WindowsConsole, FailingToShowTheCutCharacterFailsTheCloseWhichStillCloses) {
+    struct CutCase {
+        DWORD error;  // what the console's write fails with
+        int failure;  // what the close reports
+        bool closeFails;
+    };
     static int closes = 0;
-    for (const bool closeFails : {false, true}) {
-        SCOPED_TRACE(closeFails ? "the close fails too" : "the close succeeds");
+    static DWORD writeError = 0;
+    const CutCase cases[] = {
+        {ERROR_GEN_FAILURE, EIO, false},
+        {ERROR_GEN_FAILURE, EIO, true},
+        {ERROR_NO_DATA, EPIPE, false},
+        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, true},
+    };
+    for (const CutCase& test : cases) {
+        const bool closeFails = test.closeFails;
+        SCOPED_TRACE(testing::Message() << "Win32 error " << test.error
+                                        << (closeFails ? ", the close fails too" : ""));
         const SavedPlatform saved;
         useFakeConsole({});
         // Standard output's handle of its own, which its close closes.
         SetStdHandle(STD_INPUT_HANDLE, nullptr);
         closes = 0;
+        writeError = test.error;
         EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok\xE4", 3));
         platform::SystemCalls& calls = platform::systemCalls();
         calls.writeConsole = [](HANDLE, const char16_t*, DWORD, DWORD*) -> BOOL {
-            SetLastError(ERROR_GEN_FAILURE);
+            SetLastError(writeError);
             return FALSE;
         };
         if (closeFails) {
@@ -354,7 +369,7 @@ TEST(WindowsConsole, FailingToShowTheCutCharacterFailsTheCloseWhichStillCloses) 
         }
         errno = 0;
         EXPECT_FALSE(platform::closeOutput(platform::STANDARD_OUTPUT));
-        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(errno, test.failure);
         EXPECT_EQ(closes, 1) << "the handle was left open";
         EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), nullptr) << "the handle stayed standard output";
     }
@@ -368,6 +383,47 @@ TEST(WindowsConsole, ShortWritesAreCompleted) {
     const std::string text = "Jos\xC3\xA9 M\xC3\xBCller \xE4\xB8\xAD\xE6\x96\x87\n";
     EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, text.data(), text.size()));
     EXPECT_EQ(console.shown, u"Jos\u00E9 M\u00FCller \u4E2D\u6587\n");
+}
+
+// Output that ends on a whole character shows nothing more at the close.
+TEST(WindowsConsole, AWholeLastCharacterAddsNothingAtTheClose) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok \xC3\xA9\n", 6));
+    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_EQ(console.shown, u"ok \u00E9\n");
+}
+
+// A console write that takes nothing and gives no reason would be retried for ever: it is an
+// I/O error at once. The fake gives in after a few tries, so that a retry cannot hang the test.
+TEST(WindowsConsole, AWriteThatTakesNothingIsAnIoError) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    static int tries = 0;
+    tries = 0;
+    platform::systemCalls().writeConsole = [](HANDLE, const char16_t*, DWORD count,
+                                              DWORD* written) -> BOOL {
+        *written = ++tries > 3 ? count : 0;
+        return TRUE;
+    };
+    errno = 0;
+    EXPECT_FALSE(platform::writeAll(platform::STANDARD_OUTPUT, "Choice: ", 8));
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(tries, 1);
+}
+
+// Standard output and standard error on one console each keep their own cut character: a
+// diagnostic written between the two halves of output's character breaks neither.
+TEST(WindowsConsole, OutputAndErrorsKeepTheirOwnCutCharacter) {
+    const SavedPlatform saved;
+    useFakeConsole({});
+    SetStdHandle(STD_ERROR_HANDLE, consoleHandle);
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok \xE4", 4));
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_ERROR, "failed \xC3", 8));
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "\xB8\xAD\n", 3));
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_ERROR, "\xA9\n", 2));
+    EXPECT_EQ(console.shown, u"ok failed \u4E2D\n\u00E9\n");
 }
 
 // What one console was left holding is not shown on another that takes its place.
@@ -547,6 +603,9 @@ TEST(WindowsPlatform, AReadThatGivesNothingIsTheEndUnlessAPipeIsStillOpen) {
         // The pipe being closed, which only a non-blocking pipe waits out.
         {"a blocking Windows pipe that is being closed", true, false, ERROR_NO_DATA, -1, 1},
         {"a non-blocking Windows pipe that fails", true, true, ERROR_GEN_FAILURE, -1, 1},
+        // Its writer, the client, is still to come.
+        {"the server end of a named pipe before its client connects", true, false,
+         ERROR_PIPE_LISTENING, 1, 3},
     };
     for (const EmptyReadCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -604,15 +663,27 @@ TEST(WindowsPlatform, WritingNothingIntoAPipeIsNotItsEnd) {
     EXPECT_EQ(received, "7\r\n");
 }
 
-// Every Win32 error that says the pipe's other end has gone is a broken pipe when writing,
-// and the end of the input when reading.
-TEST(WindowsPlatform, PipeWhoseOtherEndIsGoneIsABrokenPipe) {
+// Each Win32 error of a write is the errno that says the same on other systems, so that the
+// diagnostic reads the same: a pipe whose other end has gone is a broken pipe, a full disk is
+// ENOSPC, and what has no errno of its own is an I/O error.
+TEST(WindowsPlatform, EachWriteErrorIsTheErrnoThatSaysTheSame) {
+    struct ErrorCase {
+        DWORD error;
+        int failure;
+    };
+    const ErrorCase cases[] = {
+        {ERROR_BROKEN_PIPE, EPIPE},          {ERROR_NO_DATA, EPIPE},
+        {ERROR_PIPE_NOT_CONNECTED, EPIPE},   {ERROR_NETNAME_DELETED, EPIPE},
+        {ERROR_DISK_FULL, ENOSPC},           {ERROR_HANDLE_DISK_FULL, ENOSPC},
+        {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},   {ERROR_OUTOFMEMORY, ENOMEM},
+        {ERROR_INVALID_HANDLE, EBADF},       {ERROR_ACCESS_DENIED, EBADF},
+        {ERROR_TOO_MANY_OPEN_FILES, EMFILE}, {ERROR_GEN_FAILURE, EIO},
+    };
     static DWORD failure = 0;
-    for (const DWORD error :
-         {ERROR_BROKEN_PIPE, ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED, ERROR_NETNAME_DELETED}) {
-        SCOPED_TRACE(testing::Message() << "Win32 error " << error);
+    for (const ErrorCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << "Win32 error " << test.error);
         const SavedPlatform saved;
-        failure = error;
+        failure = test.error;
         platform::systemCalls().writeFile = [](HANDLE, const void*, DWORD, DWORD* written) -> BOOL {
             *written = 0;
             SetLastError(failure);
@@ -620,20 +691,109 @@ TEST(WindowsPlatform, PipeWhoseOtherEndIsGoneIsABrokenPipe) {
         };
         errno = 0;
         EXPECT_FALSE(platform::writeAll(platform::STANDARD_OUTPUT, "Choice: ", 8));
-        EXPECT_EQ(errno, EPIPE);
+        EXPECT_EQ(errno, test.failure);
     }
-    for (const DWORD error : {ERROR_BROKEN_PIPE, ERROR_PIPE_NOT_CONNECTED}) {
-        SCOPED_TRACE(testing::Message() << "Win32 error " << error << " on a read");
+}
+
+// A read that fails because the pipe's writer has gone, or at a file's end, is the end of the
+// input; every other failure is a failure with its errno. The first part of a message longer
+// than the read is no failure: it is handed over, and the next read gives the rest.
+TEST(WindowsPlatform, EachReadErrorIsTheEndOrTheErrnoThatSaysTheSame) {
+    struct ErrorCase {
+        DWORD error;
+        DWORD got;  // what the failing read gave all the same
+        std::ptrdiff_t result;
+        int failure;
+    };
+    const ErrorCase cases[] = {
+        {ERROR_BROKEN_PIPE, 0, 0, 0},         {ERROR_PIPE_NOT_CONNECTED, 0, 0, 0},
+        {ERROR_HANDLE_EOF, 0, 0, 0},          {ERROR_MORE_DATA, 8, 8, 0},
+        {ERROR_INVALID_HANDLE, 0, -1, EBADF}, {ERROR_NOT_ENOUGH_MEMORY, 0, -1, ENOMEM},
+        {ERROR_GEN_FAILURE, 0, -1, EIO},
+    };
+    static ErrorCase current{};
+    for (const ErrorCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << "Win32 error " << test.error);
         const SavedPlatform saved;
-        failure = error;
-        platform::systemCalls().readFile = [](HANDLE, void*, DWORD, DWORD* got) -> BOOL {
-            *got = 0;
-            SetLastError(failure);
+        current = test;
+        platform::systemCalls().readFile = [](HANDLE, void* bytes, DWORD count,
+                                              DWORD* got) -> BOOL {
+            *got = std::min(count, current.got);
+            std::memset(bytes, '7', *got);
+            SetLastError(current.error);
             return FALSE;
         };
         std::array<char, 8> bytes{};
-        EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size()), 0);
+        errno = 0;
+        EXPECT_EQ(platform::readSome(platform::STANDARD_INPUT, bytes.data(), bytes.size()),
+                  test.result);
+        if (test.result < 0) {
+            EXPECT_EQ(errno, test.failure);
+        }
     }
+}
+
+// A write into a full non-blocking pipe is paused on, each pause twice as long as the one
+// before, and progress starts the pauses again from the shortest: a writer neither spins nor
+// waits longer than it must once its reader drains the pipe again.
+TEST(WindowsPlatform, PausesOfAWriteStartAgainAfterProgress) {
+    static std::vector<DWORD> pauses;
+    static std::string taken;
+    static int writes = 0;
+    pauses.clear();
+    taken.clear();
+    writes = 0;
+    const SavedPlatform saved;
+    platform::SystemCalls& calls = platform::systemCalls();
+    // Takes nothing, nothing, one byte, nothing, nothing, then the rest.
+    calls.writeFile = [](HANDLE, const void* bytes, DWORD count, DWORD* written) -> BOOL {
+        const int call = ++writes;
+        *written = call == 3 ? 1 : call >= 6 ? count : 0;
+        taken.append(static_cast<const char*>(bytes), *written);
+        return TRUE;
+    };
+    calls.getPipeState = [](HANDLE, DWORD* state) -> BOOL {
+        *state = PIPE_NOWAIT;
+        return TRUE;
+    };
+    calls.sleep = [](DWORD milliseconds) { pauses.push_back(milliseconds); };
+    EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "Choice: ", 8));
+    EXPECT_EQ(taken, "Choice: ");
+    EXPECT_EQ(pauses, (std::vector<DWORD>{1, 2, 1, 2}));
+}
+
+// A Windows pipe whose writer has written nothing yet is still open: a read that gave nothing
+// from it is no end, and the line written later arrives.
+TEST(WindowsPlatform, AnOpenPipeThatHoldsNothingYetIsNoEnd) {
+    const SavedPlatform saved;
+    static platform::SystemCalls real = platform::systemCalls();
+    real = platform::systemCalls();
+    static int reads = 0;
+    reads = 0;
+    platform::SystemCalls& calls = platform::systemCalls();
+    // The first read gives nothing, as a write of nothing does; the rest are the pipe's own.
+    calls.readFile = [](HANDLE handle, void* bytes, DWORD count, DWORD* got) -> BOOL {
+        if (++reads == 1) {
+            *got = 0;
+            return TRUE;
+        }
+        return real.readFile(handle, bytes, count, got);
+    };
+    calls.sleep = [](DWORD) {};
+    PipeEnds pipe;
+    ASSERT_GE(pipe.readEnd(), 0);
+    std::thread typist([&pipe] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        DWORD written = 0;
+        EXPECT_NE(WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(pipe.writeEnd())), "7\r\n", 3,
+                            &written, nullptr),
+                  0);
+    });
+    std::array<char, 8> bytes{};
+    const std::ptrdiff_t got = platform::readSome(pipe.readEnd(), bytes.data(), bytes.size());
+    typist.join();
+    EXPECT_EQ(got, 3) << "an open pipe that held nothing ended the input";
+    EXPECT_EQ(reads, 2);
 }
 
 // Puts a pipe end into PIPE_NOWAIT mode: its reads and writes return at once.

@@ -116,6 +116,7 @@ TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
     std::streambuf* inputDuring = nullptr;
     std::streambuf* outputDuring = nullptr;
     std::string token;
+    bool inputBad = false;
     int status = -1;
     {
         const ErrorCapture errors;
@@ -134,6 +135,7 @@ TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
             outputDuring = std::cout.rdbuf();
             std::cout << "Choice: ";
             std::cin >> token;
+            inputBad = std::cin.bad();
             status = endRun(streams);
             std::cout << "after" << std::flush;
         }
@@ -152,6 +154,8 @@ TEST_P(StandardStreamsRun, OwnsTheStandardStreamsAndReportsTheFirstFailure) {
               test.failed == nullptr ? "" : diagnostic(test.failed, test.error));
     EXPECT_EQ(contentsOf("output"), outputWorks ? "Choice: " : "") << "written after the close";
     EXPECT_EQ(token, answered ? "7" : "");
+    // A failed read makes std::cin bad, not merely failed: the dialogue stops on it.
+    EXPECT_EQ(inputBad, test.input == Stream::WriteOnly && outputWorks);
     EXPECT_EQ(unread, test.input == Stream::Typed && !answered ? 2 : 0)
         << "read although the prompt could not be written";
     EXPECT_NE(inputDuring, inputBefore);
