@@ -310,6 +310,15 @@ inline const std::vector<FaultCase> FAULTS = {
         .typing("7\n")
         .to(Output::Full)
         .fails("", writeFailed(ENOSPC)),
+    FaultCase("standard output full, a large book under the memory limit")
+        .book(300'000)
+        .to(Output::Full)
+        .under(SMALL_MEMORY)
+        .fails("", writeFailed(ENOSPC)),
+    FaultCase("standard output full, contacts.txt whose reads fail")
+        .book(Book::FailingRead)
+        .to(Output::Full)
+        .fails("", writeFailed(ENOSPC)),
     FaultCase("standard output closed").to(Output::Closed).fails("", writeFailed(EBADF)),
     FaultCase("broken pipe, SIGPIPE ignored")
         .from(Input::Endless)
@@ -494,15 +503,18 @@ inline testing::AssertionResult sameText(const std::string& actual, const std::s
            << expected.substr(at, 80) << "\"";
 }
 
-// Test names from the case names: letters and digits kept, everything else an underscore.
-inline std::string caseName(const testing::TestParamInfo<FaultCase>& info) {
-    std::string name = info.param.name;
+// A test's name from its case's name: letters and digits kept, everything else an underscore.
+inline std::string testName(std::string name) {
     for (char& c : name) {
         if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
             c = '_';
         }
     }
     return name;
+}
+
+inline std::string caseName(const testing::TestParamInfo<FaultCase>& info) {
+    return testName(info.param.name);
 }
 
 }  // namespace faults

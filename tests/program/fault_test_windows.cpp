@@ -343,4 +343,171 @@ TEST_P(FaultTable, EndsPromptlyWithOneDiagnosticAfterTheOutputOrSucceeds) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, testing::ValuesIn(FAULTS), caseName);
 
+// The pipes a Windows parent can give as standard input: an anonymous one, and the server end
+// of a named pipe that the parent then connects to as its client and writes, in bytes or in
+// messages.
+enum class PipeKind { Anonymous, NamedBytes, NamedMessages };
+
+// A step of what the parent does with its end: write a piece (one message of a message pipe,
+// possibly of nothing), pause, connect as the named pipe's client, or keep the pipe open until
+// the program has ended.
+struct PipeStep {
+    enum { Write, Pause, Connect, HoldUntilEnd } act;
+    std::string bytes;
+    int milliseconds = 0;
+};
+
+PipeStep write(std::string bytes) { return {PipeStep::Write, std::move(bytes)}; }
+PipeStep pause(int milliseconds) { return {PipeStep::Pause, {}, milliseconds}; }
+const PipeStep CONNECT{PipeStep::Connect, {}};
+const PipeStep HOLD_UNTIL_END{PipeStep::HoldUntilEnd, {}};
+
+struct PipeCase {
+    const char* name;
+    PipeKind kind;
+    std::vector<PipeStep> steps;  // a named pipe's begin with CONNECT where the row says
+};
+
+void PrintTo(const PipeCase& test, std::ostream* out) { *out << test.name; }
+
+// "7\n8\n" with whitespace in between, so that the piece is one byte longer than a read of
+// the program's buffer.
+std::string typedInOneLongPiece() {
+    constexpr std::size_t LENGTH = (std::size_t{1} << 16) + 1;
+    return "7\n" + std::string(LENGTH - 4, ' ') + "8\n";
+}
+
+const std::vector<PipeCase> PIPE_CASES = {
+    {"an anonymous pipe, slow lines between writes of nothing",
+     PipeKind::Anonymous,
+     {write(""), write("7\n"), pause(300), write(""), write(""), write("8\n"), write("")}},
+    {"a named pipe in bytes, slow lines between writes of nothing",
+     PipeKind::NamedBytes,
+     {CONNECT, write(""), write("7\n"), pause(300), write(""), write("8\n"), write("")}},
+    {"a named pipe in messages, slow messages and messages of nothing",
+     PipeKind::NamedMessages,
+     {CONNECT, write(""), write("7\n"), pause(300), write(""), write("8\n"), write("")}},
+    {"a named pipe in messages, one message longer than a read",
+     PipeKind::NamedMessages,
+     {CONNECT, write(typedInOneLongPiece())}},
+    {"a named pipe in bytes whose client connects 2 s late",
+     PipeKind::NamedBytes,
+     {pause(2000), CONNECT, write("7\n8\n")}},
+    {"a named pipe in messages whose client connects 2 s late",
+     PipeKind::NamedMessages,
+     {pause(2000), CONNECT, write("7\n"), write("8\n")}},
+    {"a named pipe held open after choice 8",
+     PipeKind::NamedBytes,
+     {CONNECT, write("7\n8\n"), HOLD_UNTIL_END}},
+    {"an anonymous pipe held open after choice 8",
+     PipeKind::Anonymous,
+     {write("7\n8\n"), HOLD_UNTIL_END}},
+};
+
+// A name for this process's named pipe of the case, unique to it.
+std::string pipeName() {
+    static int made = 0;
+    return "\\\\.\\pipe\\addressbook-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(++made);
+}
+
+class PipeTable : public testing::TestWithParam<PipeCase> {};
+
+// Whatever pipe standard input is and however its writer writes, the run reads the same bytes
+// as from a file to their end: the book printed, then good-bye, status 0.
+TEST_P(PipeTable, ReadsTheWholeInputAsFromAFile) {
+    const PipeCase& test = GetParam();
+    const std::string program = programPath();
+    const TempDirectory directory;
+    writeContacts(2);
+    const std::string name = pipeName();
+    Handle childsEnd;
+    Handle parentsEnd;
+    if (test.kind == PipeKind::Anonymous) {
+        Pipe pipe = pipeForChild(true);
+        childsEnd = std::move(pipe.read);
+        parentsEnd = std::move(pipe.write);
+    } else {
+        const DWORD mode = test.kind == PipeKind::NamedMessages
+                               ? PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE
+                               : PIPE_TYPE_BYTE | PIPE_READMODE_BYTE;
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        childsEnd = Handle(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, mode | PIPE_WAIT, 1,
+                                            4096, 4096, 0, &inherited));
+        ASSERT_NE(childsEnd.get(), nullptr) << "no named pipe: error " << GetLastError();
+    }
+    Handle output = inheritableFile("output", GENERIC_WRITE, CREATE_ALWAYS);
+    Handle errors = inheritableFile("errors", GENERIC_WRITE, CREATE_ALWAYS);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childsEnd.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = errors.get();
+    PROCESS_INFORMATION child{};
+    std::string failures;
+    ASSERT_TRUE(startSuspended(program, startup, child, failures))
+        << "cannot start " << program << ": error" << failures;
+    const Handle process(child.hProcess);
+    const Handle thread(child.hThread);
+    ResumeThread(thread.get());
+    childsEnd.close();
+    output.close();
+    errors.close();
+
+    std::string broken;  // what went wrong with the parent's own calls
+    std::thread parent([&] {
+        for (const PipeStep& step : test.steps) {
+            switch (step.act) {
+                case PipeStep::Write: {
+                    DWORD written = 0;
+                    if (WriteFile(parentsEnd.get(), step.bytes.data(),
+                                  static_cast<DWORD>(step.bytes.size()), &written, nullptr) == 0 ||
+                        written != step.bytes.size()) {
+                        broken += " a write failed: error " + std::to_string(GetLastError());
+                    }
+                    break;
+                }
+                case PipeStep::Pause:
+                    std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
+                    break;
+                case PipeStep::Connect:
+                    parentsEnd = Handle(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr));
+                    if (parentsEnd.get() == nullptr) {
+                        broken += " no client: error " + std::to_string(GetLastError());
+                    }
+                    break;
+                case PipeStep::HoldUntilEnd:
+                    WaitForSingleObject(process.get(), INFINITE);
+                    break;
+            }
+        }
+        parentsEnd.close();
+    });
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(RUN_TIMEOUT);
+    const bool ended =
+        WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.get(), 255);
+        WaitForSingleObject(process.get(), INFINITE);
+    }
+    parent.join();
+
+    EXPECT_EQ(broken, "");
+    ASSERT_TRUE(ended) << "still running after the timeout";
+    DWORD status = 0;
+    GetExitCodeProcess(process.get(), &status);
+    EXPECT_EQ(status, 0U);
+    EXPECT_TRUE(sameText(contentsOf("output"), printAndExit(2)));
+    EXPECT_EQ(contentsOf("errors"), "");
+}
+
+std::string pipeCaseName(const testing::TestParamInfo<PipeCase>& info) {
+    return testName(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, PipeTable, testing::ValuesIn(PIPE_CASES), pipeCaseName);
+
 }  // namespace

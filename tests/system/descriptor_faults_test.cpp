@@ -163,6 +163,10 @@ TEST_P(DescriptorWriterClose, ReportsAFailingCloseLikeAFailedWrite) {
     EXPECT_EQ(writer.close(), test.reported == 0) << "a second close changed the outcome";
     EXPECT_EQ(faults.closes(), std::vector<int>{descriptor}) << "closed twice";
     EXPECT_EQ(writer.sputc('x'), std::char_traits<char>::eof()) << "taken after the close";
+    EXPECT_EQ(writer.sputn("xyz", 3), 0) << "taken after the close";
+    EXPECT_EQ(writer.sputn("", 0), 0);
+    EXPECT_EQ(writer.sputn(std::string(20, 'x').data(), 20), 0) << "taken after the close";
+    EXPECT_EQ(writer.error(), test.reported) << "a write after the close changed the outcome";
     EXPECT_EQ(writer.pubsync(), -1);
     EXPECT_EQ(contentsOf("file"), test.writeError == 0 ? test.written : "");
 }
