@@ -1,7 +1,6 @@
 #include "dialogue.h"
 
 #include <algorithm>
-#include <array>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -9,16 +8,18 @@
 #include <string_view>
 #include <utility>
 
+#include "contact_book.h"
 #include "contact_list.h"
-#include "decimal.h"
+#include "decimal_text.h"
 #include "fields.h"
 #include "out_of_memory.h"
 #include "person.h"
+#include "seams.h"
 
 namespace {
 
-// What the dialogue asks of standard input. A failure to read or write shows as the stream's
-// bad(), the end of the input as eof() without it; none of the dialogue looks at errno.
+// Reading standard input. A failure to read or write shows as the stream's bad(), the end of
+// the input as eof() without it; none of the dialogue looks at errno.
 
 // Reads one decimal number; false when none was read: a word, a number outside the 32-bit
 // range, the end of the input or a failure.
@@ -37,15 +38,9 @@ bool readToken(std::string& token) {
     return true;
 }
 
-// True once nothing more will be read: standard input ended, or a standard stream failed.
-bool inputStopped() { return (std::cin.fail() && std::cin.eof()) || streamsFailed(); }
-
-// After a read that found no number, clears the error and drops the rest of that line, so the
-// next read starts afresh. Does nothing when the last read succeeded.
-void recoverInput() {
-    if (!std::cin.fail() || streamsFailed()) {
-        return;
-    }
+// After a read that found no number, clears the error and drops the rest of that line, so
+// that the next read starts afresh.
+void dropTheRestOfTheLine() {
     std::cin.clear();
     std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
@@ -55,12 +50,12 @@ constexpr std::int32_t PRINT_CHOICE = 7;
 constexpr std::int32_t EXIT_CHOICE = 8;
 
 void writeMenu() {
-    std::cout << "Please make a choice:\n" << Decimal(ADD_CHOICE).text() << " - Add a record\n";
+    std::cout << "Please make a choice:\n" << DecimalText(ADD_CHOICE).view() << " - Add a record\n";
     for (const FieldRow& row : FIELDS) {
-        std::cout << Decimal(row.choice).text() << " - " << row.menuEntry << '\n';
+        std::cout << DecimalText(row.choice).view() << " - " << row.menuEntry << '\n';
     }
-    std::cout << Decimal(PRINT_CHOICE).text() << " - Print records\n"
-              << Decimal(EXIT_CHOICE).text() << " - Exit\n"
+    std::cout << DecimalText(PRINT_CHOICE).view() << " - Print records\n"
+              << DecimalText(EXIT_CHOICE).view() << " - Exit\n"
               << "Choice: ";
 }
 
@@ -122,71 +117,71 @@ private:
     bool failed;
 };
 
-// A field of a record's text, and what follows it.
-struct Shown {
-    Field field;
-    std::string_view after;
-};
-
-// The print: names and birth date, phone, email, an empty line.
-constexpr std::array<Shown, 5> PRINT_ORDER = {{
-    {Field::FirstName, " "},
-    {Field::LastName, " ("},
-    {Field::BirthDate, ")\n"},
-    {Field::PhoneNumber, "\n"},
-    {Field::EmailAddress, "\n\n"},
-}};
-
-// A line of the selection listing, after its number: names, email, phone, birth date.
-constexpr std::array<Shown, 5> LISTING_ORDER = {{
-    {Field::FirstName, " "},
-    {Field::LastName, " "},
-    {Field::EmailAddress, " "},
-    {Field::PhoneNumber, " "},
-    {Field::BirthDate, "\n"},
-}};
-
-template <const std::array<Shown, 5>& Order>
-void writeFields(BatchedOutput& out, const Person& person) {
-    visitInTurn<Order.size()>([&out, &person](auto index) {
-        constexpr Shown SHOWN = Order[decltype(index)::value];
-        out << (person.*GETTER<SHOWN.field>)() << SHOWN.after;
-        return true;
-    });
-}
-
+// A record in the print: names and birth date, phone, email, an empty line.
 void writePrinted(BatchedOutput& out, const Person& person) {
-    writeFields<PRINT_ORDER>(out, person);
+    out << person.getFirstName() << " " << person.getLastName() << " (" << person.getBirthDate()
+        << ")\n"
+        << person.getPhoneNumber() << "\n"
+        << person.getEmailAddress() << "\n\n";
 }
 
-// The selection listing: every record on one line, numbered by its position from 0.
+// The selection listing: every record on one line, numbered by its position from 0: names,
+// email, phone, birth date.
 void writeListing(const ContactList& list) {
-    BatchedOutput output;
+    BatchedOutput out;
     std::int32_t position = 0;
     for (const Person* person : list) {
-        writeFields<LISTING_ORDER>(output << Decimal(position).text() << ") ", *person);
+        out << DecimalText(position).view() << ") " << person->getFirstName() << " "
+            << person->getLastName() << " " << person->getEmailAddress() << " "
+            << person->getPhoneNumber() << " " << person->getBirthDate() << "\n";
         ++position;
     }
 }
 
-void performChoice(ContactList& list, std::int32_t choice) {
+void performChoice(ContactBook& book, std::int32_t choice) {
     if (choice == ADD_CHOICE) {
-        addContact(list);
+        addContact(book);
     } else if (const FieldRow* row = rowOfChoice(choice)) {
-        modifyField(list, row->field);
+        modifyField(book.list(), row->field);
     } else if (choice == PRINT_CHOICE) {
         std::cout << "Printing the contacts\n";
-        printContacts(list);
+        printContacts(book.list());
     } else {
         std::cout << "I am sorry but I do not understand your choice. Please try again.\n";
     }
 }
 
+// One turn of the menu: shows it, reads a choice and carries it out. False once the run is to
+// end: after choice 8, or once the input stopped. A turn whose reads found a word where a
+// number was asked for drops the rest of that line; input that ends while it is dropped shows
+// at the next turn's read, and a failure ends the run at once.
+bool takeTurn(ContactBook& book) {
+    writeMenu();
+    const std::int32_t choice = readChoice();
+    if (dialogueStop() != Stop::None) {
+        return false;
+    }
+    if (choice == EXIT_CHOICE) {
+        std::cout << "The program will now terminate, good-bye!\n";
+        return false;
+    }
+    performChoice(book, choice);
+    if (dialogueStop() == Stop::None && std::cin.fail()) {
+        dropTheRestOfTheLine();
+    }
+    return dialogueStop() == Stop::None;
+}
+
 }  // namespace
 
-bool streamsFailed() { return std::cin.bad() || std::cout.bad(); }
+Stop dialogueStop() {
+    if (std::cin.bad() || std::cout.bad()) {
+        return Stop::Failure;
+    }
+    return std::cin.fail() && std::cin.eof() ? Stop::EndOfInput : Stop::None;
+}
 
-void addContact(ContactList& list) {
+void addContact(ContactBook& book) {
     std::cout << "Adding a new contact\n";
     auto person = std::make_unique<Person>();
     std::string input;
@@ -196,20 +191,20 @@ void addContact(ContactList& list) {
         }
         setField(*person, field, input);
     }
-    list.append(person.release());
+    book.add(std::move(person));
 }
 
 void printContacts(const ContactList& list) {
     std::cout << "\n- List of contacts -----\n\n";
-    BatchedOutput output;
+    BatchedOutput out;
     for (const Person* person : list) {
-        writePrinted(output, *person);
+        writePrinted(out, *person);
     }
 }
 
 void printContact(const Person& person) {
-    BatchedOutput output;
-    writePrinted(output, person);
+    BatchedOutput out;
+    writePrinted(out, person);
 }
 
 std::int32_t chooseContact(const ContactList& list) {
@@ -238,29 +233,12 @@ void modifyField(const ContactList& list, Field field) {
     setField(*person, field, std::move(input));
 }
 
-void runMenu(ContactList& list) {
-    for (;;) {
-        writeMenu();
-        const std::int32_t choice = readChoice();
-        if (inputStopped()) {
-            break;
-        }
-        if (choice == EXIT_CHOICE) {
-            std::cout << "The program will now terminate, good-bye!\n";
-            return;
-        }
-        performChoice(list, choice);
-        if (inputStopped()) {
-            break;
-        }
-        recoverInput();
-        // Input that ends while the rest of a line is dropped shows at the next menu's read;
-        // a failure there ends the run before anything more is written.
-        if (streamsFailed()) {
-            break;
-        }
+void runMenu(ContactBook& book) {
+    while (takeTurn(book)) {
     }
     // Input ran out or failed: end the last prompt's line, so that a shell prompt or the
     // diagnostic starts on a fresh one.
-    std::cout << '\n';
+    if (dialogueStop() != Stop::None) {
+        std::cout << '\n';
+    }
 }

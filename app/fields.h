@@ -4,14 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <type_traits>
-#include <utility>
 
 #include "person.h"
 
 // The five fields of a record as the dialogue and the loader meet them: one row for each,
-// with everything said and done for that field, and the orders in which they are asked for,
-// read and shown. The record's own confirmation lines are the record's.
+// with everything said and done for that field, and the orders in which they are asked for
+// and read. The print and the listing write their formats out field by field; the record's
+// own confirmation lines are the record's.
 
 // The fields, in the order of their menu choices.
 enum class Field { FirstName, LastName, PhoneNumber, EmailAddress, BirthDate };
@@ -65,26 +64,3 @@ inline constexpr std::array<Field, 5> ADD_ORDER = {
 // The order of a record's tokens in contacts.txt.
 inline constexpr std::array<Field, 5> FILE_ORDER = {
     Field::FirstName, Field::LastName, Field::BirthDate, Field::EmailAddress, Field::PhoneNumber};
-
-// A field's setter and getter as constants: a call through one is a direct call.
-template <Field F>
-inline constexpr auto SETTER = rowOf(F).set;
-template <Field F>
-inline constexpr auto GETTER = rowOf(F).get;
-
-namespace fields_detail {
-template <typename Visit, std::size_t... I>
-constexpr bool visitInTurn(Visit& visit, std::index_sequence<I...> /*indices*/) {
-    return (visit(std::integral_constant<std::size_t, I>{}) && ...);
-}
-}  // namespace fields_detail
-
-// Calls visit with each index of an order of N items in turn, as a std::integral_constant,
-// while visit returns true; true when it visited them all. The visits are written out one by
-// one, not looped over: with the index a constant, the order's item and its field's SETTER or
-// GETTER are constants where they are used, so that the table costs nothing over code written
-// out by hand in the loader's and the print's inner loops.
-template <std::size_t N, typename Visit>
-constexpr bool visitInTurn(Visit visit) {
-    return fields_detail::visitInTurn(visit, std::make_index_sequence<N>{});
-}

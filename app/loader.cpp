@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "contact_book.h"
 #include "contact_list.h"
-#include "decimal.h"
+#include "decimal_text.h"
 #include "descriptor_buffers.h"
 #include "diagnostic.h"
 #include "fields.h"
 #include "input_file.h"
 #include "out_of_memory.h"
 #include "person.h"
+#include "seams.h"
 
 namespace {
 
@@ -126,24 +128,22 @@ private:
 // Reads records of five whitespace-separated tokens, in the file's order of the fields. A last
 // record that is cut short keeps "---" in the fields it lacks. False when the stream failed; a
 // record that the failure cut into is dropped.
-bool readContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
+bool readContacts(ContactBook& book, std::istream& in, std::size_t blockSize) {
     TokenReader tokens(in, blockSize);
     std::string_view token;
     while (tokens.next(token)) {
         auto person = std::make_unique<Person>();
-        // The first token is read already; each later one is read while the tokens last.
-        visitInTurn<FILE_ORDER.size()>([&tokens, &token, &person](auto index) {
-            constexpr std::size_t POSITION = decltype(index)::value;
-            if (POSITION > 0 && !tokens.next(token)) {
-                return false;
+        // The record's first token is read already; each later one is read while they last.
+        for (std::size_t position = 0; position < FILE_ORDER.size(); ++position) {
+            if (position > 0 && !tokens.next(token)) {
+                break;
             }
-            (person.get()->*SETTER<FILE_ORDER[POSITION]>)(std::string(token));
-            return true;
-        });
+            (person.get()->*rowOf(FILE_ORDER[position]).set)(std::string(token));
+        }
         if (tokens.failed()) {
             return false;
         }
-        list.append(person.release());
+        book.add(std::move(person));
     }
     return !tokens.failed();
 }
@@ -151,13 +151,13 @@ bool readContacts(ContactList& list, std::istream& in, std::size_t blockSize) {
 constexpr const char* LOADING_HEADING = "\n- Loading contacts -----\n";
 
 void writeCount(const ContactList& list) {
-    std::cout << Decimal(list.getCount()).text()
+    std::cout << DecimalText(list.getCount()).view()
               << " contacts were loaded successfully from the file\n";
 }
 
 }  // namespace
 
-bool loadContacts(ContactList& list) {
+bool loadContacts(ContactBook& book) {
     // The heading is on the screen before the file is opened: opening a FIFO waits until
     // something writes into it.
     std::cout << LOADING_HEADING << std::flush;
@@ -167,19 +167,23 @@ bool loadContacts(ContactList& list) {
         return true;
     }
     InputFile file(CONTACTS_FILE);
-    if (!readContacts(list, file.stream(), DESCRIPTOR_BUFFER_SIZE)) {
+    if (!readContacts(book, file.stream(), DESCRIPTOR_BUFFER_SIZE)) {
         reportFailure(std::string("cannot read ") + CONTACTS_FILE, file.error());
         return false;
     }
-    writeCount(list);
+    writeCount(book.list());
     return true;
 }
 
-bool loadContactsFrom(ContactList& list, std::istream& in, std::size_t blockSize) {
+bool loadContactsFrom(ContactBook& book, std::istream& in, std::size_t blockSize) {
     std::cout << LOADING_HEADING;
-    if (!readContacts(list, in, blockSize)) {
+    if (!readContacts(book, in, blockSize)) {
         return false;
     }
-    writeCount(list);
+    writeCount(book.list());
     return true;
+}
+
+bool loadContactsFrom(ContactBook& book, std::istream& in) {
+    return loadContactsFrom(book, in, DESCRIPTOR_BUFFER_SIZE);
 }

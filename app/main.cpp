@@ -15,9 +15,9 @@ int main() {
     // The run's one book, with its list, lives on the heap for the whole run; it is freed with
     // its records when the run ends, so that a leak checker sees any other leak.
     auto book = std::make_unique<ContactBook>();
-    const bool loaded = loadContacts(book->list());
+    const bool loaded = loadContacts(*book);
     if (loaded) {
-        runMenu(book->list());
+        runMenu(*book);
     }
     // A failed load has written its diagnostic already.
     return loaded ? endRun(streams) : EXIT_FAILURE;

@@ -9,6 +9,7 @@
 #include "dialogue.h"
 #include "discard.h"
 #include "loader.h"
+#include "seams.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         ContactBook book;
         std::istringstream in(file);
-        if (!loadContactsFrom(book.list(), in)) {
+        if (!loadContactsFrom(book, in)) {
             state.SkipWithError("the in-memory file failed to load");
         }
         state.PauseTiming();
@@ -56,7 +57,7 @@ void BM_Print(benchmark::State& state) {
     {
         const DiscardOutput output;
         std::istringstream in(generatedFile(state.range(0)));
-        if (!loadContactsFrom(book.list(), in)) {
+        if (!loadContactsFrom(book, in)) {
             state.SkipWithError("the in-memory file failed to load");
         }
     }

@@ -20,6 +20,7 @@
 #include "failing_output.h"
 #include "loader.h"
 #include "require.h"
+#include "seams.h"
 #include "stream_redirect.h"
 
 namespace {
@@ -89,15 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FailingInput input(std::string(typed), inputFailAt, std::cin, &output);
 
     ContactBook book;
-    ContactList& list = book.list();
+    const ContactList& list = book.list();
     {
         const StreamRedirect redirect(&input, &output);
         // The file is in memory and cannot fail; when the output fails during loading, the
         // menu still starts and must stop at its first read.
-        (void)loadContactsFrom(list, fileStream);
-        runMenu(list);
+        (void)loadContactsFrom(book, fileStream);
+        runMenu(book);
         const bool failed = input.failed() || output.failed();
-        require(streamsFailed() == failed, "a failed read or write, and only that, is reported");
+        require((dialogueStop() == Stop::Failure) == failed,
+                "a failed read or write, and only that, is reported");
         require(input.readsAfterStop() == 0, "no read after a read or write failure");
         if (input.failed()) {
             require(output.count() - input.writtenAtStop() <= WRITTEN_AFTER_FAILURE,

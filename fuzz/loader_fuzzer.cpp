@@ -24,6 +24,7 @@
 #include "person.h"
 #include "pipe_ends.h"
 #include "require.h"
+#include "seams.h"
 #include "stream_redirect.h"
 
 namespace {
@@ -89,7 +90,7 @@ void loadAndCheck(std::istream& file, std::size_t blockSize,
     ContactBook book;
     {
         const StreamRedirect redirect(typed.rdbuf(), &output);
-        require(loadContactsFrom(book.list(), file, blockSize), "a file loads to its end");
+        require(loadContactsFrom(book, file, blockSize), "a file loads to its end");
     }
     expectRecordsOf(book.list(), tokens);
 }

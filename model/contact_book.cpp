@@ -1,11 +1,17 @@
 #include "contact_book.h"
 
-#include "person.h"
+#include <utility>
+
+void ContactBook::add(std::unique_ptr<Person> person) {
+    // Released only once the list holds it: a list that cannot grow leaves it to the pointer.
+    contacts.append(person.get());
+    (void)person.release();
+}
 
 void ContactBook::clear() {
-    // Removing the first record each time keeps this linear.
-    while (contacts.getCount() > 0) {
-        delete contacts.get(0);
-        contacts.removeAt(0);
+    // In the order they were made, which the allocator takes fastest.
+    for (const Person* person : contacts) {
+        delete person;
     }
+    contacts.clear();
 }

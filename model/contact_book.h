@@ -1,9 +1,12 @@
 #pragma once
 
-#include "contact_list.h"
+#include <memory>
 
-// The records of a run and the list that orders them. The list refers to its records without
-// owning them; the book owns them, and frees them with itself.
+#include "contact_list.h"
+#include "person.h"
+
+// The records of a run, and the one way in for a new one: the book owns every record it holds
+// and frees them with itself, while its list refers to them in the order they were added.
 class ContactBook {
 public:
     ContactBook() = default;
@@ -11,11 +14,15 @@ public:
     ContactBook(const ContactBook&) = delete;
     ContactBook& operator=(const ContactBook&) = delete;
 
-    [[nodiscard]] ContactList& list() { return contacts; }
-    [[nodiscard]] const ContactList& list() const { return contacts; }
+    // Takes the record and puts it at the end of the list.
+    void add(std::unique_ptr<Person> person);
 
     // Frees every record and empties the list.
     void clear();
+
+    // The records in order. A record's fields change through its setters; the list itself
+    // changes only through the book.
+    [[nodiscard]] const ContactList& list() const { return contacts; }
 
 private:
     ContactList contacts;

@@ -1,12 +1,16 @@
 #include "contact_list.h"
 
-ContactList::~ContactList() {
+ContactList::~ContactList() { clear(); }
+
+void ContactList::clear() {
     // A loop, not recursion: a list of millions of nodes must not exhaust the stack.
     while (head != nullptr) {
         ContactNode* next = head->next;
         delete head;
         head = next;
     }
+    tail = nullptr;
+    count = 0;
 }
 
 void ContactList::append(Person* person) {

@@ -77,6 +77,8 @@ public:
     void insertAt(std::int32_t position, Person* person);
     // Frees the node, never the record.
     void removeAt(std::int32_t position);
+    // Frees every node, never the records.
+    void clear();
 
     // begin() and end() have the names that a range-based for loop and the standard
     // algorithms look for; they sit beside getCount() and get() for that reason alone.

@@ -18,6 +18,7 @@
 #include "failing_output.h"
 #include "injected_faults.h"
 #include "records.h"
+#include "seams.h"
 #include "session_text.h"
 #include "stream_redirect.h"
 #include "temp_directory.h"
@@ -89,7 +90,7 @@ TEST(ChooseContact, RefusesEveryNumberOnAnEmptyList) {
 TEST(AddContact, StoresTheFiveAnswersInDialogueOrder) {
     ContactBook book;
     const DialogueCapture dialogue("Ada Lovelace\nada@example.org 555-0100\n12/10/1815\n");
-    addContact(book.list());
+    addContact(book);
     ASSERT_EQ(book.list().getCount(), 1);
     EXPECT_EQ(fieldsOf(*book.list().get(0)), "Ada|Lovelace|ada@example.org|555-0100|12/10/1815");
     std::string expected = session::ADDING;
@@ -113,7 +114,7 @@ TEST(AddContact, InputEndingAtAnyPromptAppendsNothing) {
         }
         ContactBook book;
         const DialogueCapture dialogue(typed);
-        addContact(book.list());
+        addContact(book);
         EXPECT_EQ(book.list().getCount(), 0);
         EXPECT_EQ(dialogue.written(), expected);
     }
@@ -174,8 +175,8 @@ void expectStop(const StopCase& test, std::streambuf& input, bool failed) {
     std::ostringstream output;
     {
         const StreamRedirect redirect(&input, output.rdbuf());
-        runMenu(book.list());
-        EXPECT_EQ(streamsFailed(), failed);
+        runMenu(book);
+        EXPECT_EQ((dialogueStop() == Stop::Failure), failed);
     }
     const std::string written = output.str();
     const std::string end = test.outputEnd;
@@ -242,8 +243,8 @@ TEST(RunMenu, OutputFailureEndsTheLoopWhileInputLasts) {
         FailingOutput output(room);
         {
             const StreamRedirect redirect(typed.rdbuf(), &output);
-            runMenu(book.list());
-            EXPECT_TRUE(streamsFailed());
+            runMenu(book);
+            EXPECT_TRUE((dialogueStop() == Stop::Failure));
             std::cout.clear();
         }
         std::string unread;
@@ -256,7 +257,7 @@ TEST(RunMenu, OutputFailureEndsTheLoopWhileInputLasts) {
 TEST(RunMenu, ChoiceEightSaysGoodByeAndReadsNoFurther) {
     ContactBook book;
     const DialogueCapture dialogue("8\n1\n");
-    runMenu(book.list());
+    runMenu(book);
     EXPECT_EQ(dialogue.written(), MENU + "The program will now terminate, good-bye!\n");
     EXPECT_EQ(dialogue.unread(), "\n1\n");
 }
@@ -266,7 +267,7 @@ TEST(RunMenu, FailedNumberReadsDropTheRestOfTheLine) {
     addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
     // A word at the menu, the selection and the confirmation: the 7 after each is dropped.
     const DialogueCapture dialogue("x 7\n3\nx 7\n3\n0\nByron\nx 7\n8\n");
-    runMenu(book.list());
+    runMenu(book);
     EXPECT_EQ(dialogue.written().find("Printing"), std::string::npos);
     EXPECT_EQ(book.list().get(0)->getLastName(), "Lovelace");
 }
@@ -374,7 +375,7 @@ TEST(RunMenu, OutputIsWrittenBeforeEachReadAndOtherwiseInBatches) {
     std::vector<std::size_t> writes;
     {
         const OutputThroughDescriptor output;
-        runMenu(book.list());
+        runMenu(book);
         std::cout.flush();
         writes = output.writes();
     }

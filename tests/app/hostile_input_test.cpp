@@ -6,6 +6,7 @@
 #include "dialogue.h"
 #include "dialogue_capture.h"
 #include "records.h"
+#include "seams.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ TEST(HostileInput, MegabyteTokenAtAPromptIsKeptWhole) {
     const std::string huge(1 << 20, 'x');
     ContactBook book;
     const DialogueCapture dialogue("1\n" + huge + " b c d e\n3\n0\n" + huge + "y\n2\n8\n");
-    runMenu(book.list());
+    runMenu(book);
     ASSERT_EQ(book.list().getCount(), 1);
     EXPECT_EQ(book.list().get(0)->getFirstName(), huge);
     EXPECT_EQ(book.list().get(0)->getLastName(), "b");
@@ -30,7 +31,7 @@ TEST(HostileInput, ControlBytesAndUtf8TypedAreKeptByteForByte) {
     ContactBook book;
     const DialogueCapture dialogue("1\n" + tokens[0] + "\n" + tokens[1] + "\n" + tokens[2] + "\n" +
                                    tokens[3] + "\n" + tokens[4] + "\n7\n8\n");
-    runMenu(book.list());
+    runMenu(book);
     ASSERT_EQ(book.list().getCount(), 1);
     EXPECT_EQ(fieldsOf(*book.list().get(0)),
               tokens[0] + "|" + tokens[1] + "|" + tokens[2] + "|" + tokens[3] + "|" + tokens[4]);

@@ -27,6 +27,7 @@
 #include "loader.h"
 #include "ordinary_user.h"
 #include "records.h"
+#include "seams.h"
 #include "session_text.h"
 #include "stream_redirect.h"
 #include "temp_directory.h"
@@ -46,7 +47,7 @@ namespace {
     bool quiet = false;
     {
         const DialogueCapture dialogue;
-        quiet = loadContacts(book.list()) && book.list().getCount() == 0 &&
+        quiet = loadContacts(book) && book.list().getCount() == 0 &&
                 dialogue.written() == session::loaded(0);
     }
     std::_Exit(quiet ? 0 : 1);
@@ -86,7 +87,7 @@ TEST(LoadContactsFile, LinkToNoFileLoadsNothingQuietly) {
         {
             const ErrorCapture errors;
             const DialogueCapture dialogue;
-            loaded = loadContacts(book.list());
+            loaded = loadContacts(book);
             written = dialogue.written();
         }
         EXPECT_TRUE(loaded);
@@ -133,7 +134,7 @@ TEST(LoadContactsFile, HeadingIsShownBeforeAFifoIsWaitedFor) {
     {
         std::istringstream typed;
         const StreamRedirect redirect(typed.rdbuf(), &output);
-        loaded = loadContacts(book.list());
+        loaded = loadContacts(book);
     }
     writer.join();
     EXPECT_TRUE(loaded);
@@ -163,7 +164,7 @@ TEST(LoadContactsFile, InterruptedOpenIsTriedAgain) {
     {
         const Interruptions interruptions;
         const DialogueCapture dialogue;
-        loaded = loadContacts(book.list());
+        loaded = loadContacts(book);
     }
     writer.join();
     EXPECT_TRUE(triedAgain) << "no open was interrupted and tried again";
@@ -186,7 +187,7 @@ TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
         const ErrorCapture errors;
         const DescriptorLimit limit(static_cast<rlim_t>(lowestFreeDescriptor()));
         const DialogueCapture dialogue;
-        loaded = loadContacts(book.list());
+        loaded = loadContacts(book);
         written = dialogue.written();
     }
     EXPECT_FALSE(loaded);

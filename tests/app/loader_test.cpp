@@ -17,6 +17,7 @@
 #include "injected_faults.h"
 #include "input_file.h"
 #include "records.h"
+#include "seams.h"
 #include "session_text.h"
 #include "temp_directory.h"
 
@@ -104,7 +105,7 @@ TEST_P(LoaderLayout, ReadsRecordsOfFiveTokensInFileOrder) {
         ContactBook book;
         std::istringstream file(GetParam().file);
         const DialogueCapture dialogue;
-        EXPECT_TRUE(loadContactsFrom(book.list(), file, blockSize));
+        EXPECT_TRUE(loadContactsFrom(book, file, blockSize));
         EXPECT_EQ(recordsOf(book.list()), GetParam().records);
         EXPECT_EQ(dialogue.written(), session::loaded(static_cast<int>(GetParam().records.size())));
     }
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LoaderLayout, testing::ValuesIn(LAYOUTS));
 void expectQuietEmptyLoad() {
     ContactBook book;
     const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContacts(book.list()));
+    EXPECT_TRUE(loadContacts(book));
     EXPECT_EQ(book.list().getCount(), 0);
     EXPECT_EQ(dialogue.written(), session::loaded(0));
 }
@@ -140,7 +141,7 @@ TEST(LoadContactsFile, ReadsTheFileInTheCurrentDirectory) {
     std::ofstream(CONTACTS_FILE) << "Ada Lovelace 1815 ada@x 555-1\n";
     ContactBook book;
     const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContacts(book.list()));
+    EXPECT_TRUE(loadContacts(book));
     EXPECT_EQ(recordsOf(book.list()), std::vector<std::string>{"Ada|Lovelace|ada@x|555-1|1815"});
 }
 
@@ -167,8 +168,8 @@ TEST(LoaderBlocks, BlockAndBufferEndsCutNoToken) {
                     std::istringstream stream(text);
                     InputFile file(CONTACTS_FILE, bufferSize);
                     const DialogueCapture dialogue;
-                    EXPECT_TRUE(loadContactsFrom(fromStream.list(), stream, blockSize));
-                    EXPECT_TRUE(loadContactsFrom(fromFile.list(), file.stream(), blockSize));
+                    EXPECT_TRUE(loadContactsFrom(fromStream, stream, blockSize));
+                    EXPECT_TRUE(loadContactsFrom(fromFile, file.stream(), blockSize));
                     ASSERT_EQ(recordsOf(fromStream.list()), ADA);
                     ASSERT_EQ(recordsOf(fromFile.list()), ADA);
                 }
@@ -185,7 +186,7 @@ TEST(LoaderBlocks, TheProgramsBlockEndCutsNoToken) {
         ContactBook book;
         std::istringstream file(std::string(padding, ' ') + "Ada Lovelace 1815 ada@x 555-1\n");
         const DialogueCapture dialogue;
-        EXPECT_TRUE(loadContactsFrom(book.list(), file));
+        EXPECT_TRUE(loadContactsFrom(book, file));
         EXPECT_EQ(recordsOf(book.list()), ADA);
     }
 }
@@ -199,7 +200,7 @@ TEST(LoaderBlocks, AByteOrderMarkCutByBlocksIsSkipped) {
             "\xEF\xBB\xBF"
             "Ada Lovelace 1815 ada@x 555-1\n");
         const DialogueCapture dialogue;
-        EXPECT_TRUE(loadContactsFrom(book.list(), file, blockSize));
+        EXPECT_TRUE(loadContactsFrom(book, file, blockSize));
         EXPECT_EQ(recordsOf(book.list()), ADA);
     }
 }
@@ -210,7 +211,7 @@ TEST(LoaderBlocks, ATokenLongerThanABlockIsWhole) {
     ContactBook book;
     std::istringstream file("A " + longName + " 1815 a@x 555-1");
     const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContactsFrom(book.list(), file));
+    EXPECT_TRUE(loadContactsFrom(book, file));
     EXPECT_EQ(recordsOf(book.list()),
               std::vector<std::string>{"A|" + longName + "|a@x|555-1|1815"});
 }
@@ -237,7 +238,7 @@ TEST(LoaderBlocks, ReadsInTheBlocksAndBuffersItIsGiven) {
         faults.recordReads();
         {
             const DialogueCapture dialogue;
-            EXPECT_TRUE(loadContactsFrom(book.list(), file.stream(), sizes.block));
+            EXPECT_TRUE(loadContactsFrom(book, file.stream(), sizes.block));
         }
         const std::vector<std::size_t> reads = faults.reads();
         ASSERT_FALSE(reads.empty());
@@ -284,7 +285,7 @@ TEST(LoaderReadError, KeepsOnlyTheRecordsReadWholeBeforeIt) {
         FailingInput failing(text, failAt, file);
         file.rdbuf(&failing);
         const DialogueCapture dialogue;
-        EXPECT_FALSE(loadContactsFrom(book.list(), file));
+        EXPECT_FALSE(loadContactsFrom(book, file));
         EXPECT_EQ(dialogue.written(), session::LOADING);
         ASSERT_EQ(static_cast<std::size_t>(book.list().getCount()), failAt / RECORD_BYTES);
         std::size_t i = 0;
@@ -304,7 +305,7 @@ TEST(LoadContactsFile, TwoHundredThousandRecordsLoadInOrder) {
     session::writeGenerated(CONTACTS_FILE, RECORDS);
     ContactBook book;
     const DialogueCapture dialogue;
-    EXPECT_TRUE(loadContacts(book.list()));
+    EXPECT_TRUE(loadContacts(book));
     ASSERT_EQ(book.list().getCount(), RECORDS);
     int i = 0;
     for (const Person* person : book.list()) {

@@ -19,6 +19,7 @@
 #include "dialogue.h"
 #include "loader.h"
 #include "records.h"
+#include "seams.h"
 #include "stream_redirect.h"
 
 namespace {
@@ -70,8 +71,8 @@ std::size_t runSession(std::streambuf& output, std::size_t n) {
     if (n > 0) {
         faults.failAllocation(n);
     }
-    if (loadContactsFrom(book.list(), file)) {
-        runMenu(book.list());
+    if (loadContactsFrom(book, file)) {
+        runMenu(book);
     }
     std::cout.flush();
     return faults.count();

@@ -1,25 +1,28 @@
 #pragma once
 
 // Records for the tests: made through their setters in a book, and read back compactly.
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contact_book.h"
 #include "contact_list.h"
 #include "person.h"
 
-// Appends a record filled through its setters; a fresh record asks nothing.
+// Adds a record filled through its setters; a fresh record asks nothing.
 inline Person& addRecord(ContactBook& book, const std::string& first, const std::string& last,
                          const std::string& email, const std::string& phone,
                          const std::string& birth) {
-    auto* person = new Person;
-    book.list().append(person);
+    auto person = std::make_unique<Person>();
+    Person& added = *person;
     person->setFirstName(first);
     person->setLastName(last);
     person->setEmailAddress(email);
     person->setPhoneNumber(phone);
     person->setBirthDate(birth);
-    return *person;
+    book.add(std::move(person));
+    return added;
 }
 
 // The five fields in the order of the add dialogue, joined by '|', for compact comparisons.

@@ -6,17 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
-// A number in decimal digits, made without the streams' number formatting: that goes through
+// The decimal digits of a number, made without the streams' number formatting: that goes through
 // the C library's printf in some standard libraries (libc++), and musl's printf takes several
 // kilobytes of stack, more than a program on a 16 KiB stack can spare.
-class Decimal {
+class DecimalText {
 public:
-    explicit Decimal(std::int32_t value) {
+    explicit DecimalText(std::int32_t value) {
         length = static_cast<std::size_t>(
             std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr - digits.data());
     }
 
-    [[nodiscard]] std::string_view text() const { return {digits.data(), length}; }
+    [[nodiscard]] std::string_view view() const { return {digits.data(), length}; }
 
 private:
     std::array<char, 12> digits{};  // a sign and ten digits
