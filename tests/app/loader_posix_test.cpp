@@ -1,6 +1,7 @@
 // The loader where only a POSIX system can arrange the file: permissions that root must drop
 // to meet, symbolic links that lead nowhere, a FIFO that waits for its writer, no descriptor
 // left.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -197,3 +198,13 @@ TEST(LoadContactsFile, NoDescriptorLeftIsReportedNotAnEmptyBook) {
 }
 
 }  // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+// Windows has none of the files these tests arrange: the suite is listed as skipped here.
+TEST(PosixLoader, NeedsAPosixSystem) {
+    GTEST_SKIP() << "needs a POSIX system's calls, which Windows does not have";
+}
+#endif

@@ -87,34 +87,46 @@ TEST(ContactList, AppendKeepsOrder) {
     }
 }
 
-// Every position from -1 to count on lists of 0 to 4 records: first, middle and last
-// are accepted, -1 and count are refused and change nothing.
-TEST(ContactList, InsertAtEveryPosition) {
-    for (int size = 0; size <= 4; ++size) {
-        for (int position = -1; position <= size; ++position) {
-            SCOPED_TRACE(testing::Message() << "size " << size << ", position " << position);
-            ContactListModel model(size);
-            Person* person = model.make();
-            model.list.insertAt(position, person);
-            if (position >= 0 && position < size) {
-                model.expected.insert(model.expected.begin() + position, person);
+// Every position from -1 to count on lists of 0 to 4 records, for each operation that takes
+// one: first, middle and last are accepted, -1 and count are refused and change nothing.
+TEST(ContactList, InsertAndRemoveAtEveryPosition) {
+    for (const bool inserting : {true, false}) {
+        for (int size = 0; size <= 4; ++size) {
+            for (int position = -1; position <= size; ++position) {
+                SCOPED_TRACE(testing::Message() << (inserting ? "insert" : "remove") << ", size "
+                                                << size << ", position " << position);
+                ContactListModel model(size);
+                const bool accepted = position >= 0 && position < size;
+                if (inserting) {
+                    Person* person = model.make();
+                    model.list.insertAt(position, person);
+                    if (accepted) {
+                        model.expected.insert(model.expected.begin() + position, person);
+                    }
+                } else {
+                    model.list.removeAt(position);
+                    if (accepted) {
+                        model.expected.erase(model.expected.begin() + position);
+                    }
+                }
+                expectHolds(model.list, model.expected);
             }
-            expectHolds(model.list, model.expected);
         }
     }
 }
 
-TEST(ContactList, RemoveAtEveryPosition) {
+// Clearing frees every node of a list of any size, leaves it empty, and ready for more.
+TEST(ContactList, ClearEmptiesTheListForMore) {
     for (int size = 0; size <= 4; ++size) {
-        for (int position = -1; position <= size; ++position) {
-            SCOPED_TRACE(testing::Message() << "size " << size << ", position " << position);
-            ContactListModel model(size);
-            model.list.removeAt(position);
-            if (position >= 0 && position < size) {
-                model.expected.erase(model.expected.begin() + position);
-            }
-            expectHolds(model.list, model.expected);
-        }
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        ContactListModel model(size);
+        model.list.clear();
+        model.expected.clear();
+        expectHolds(model.list, model.expected);
+        Person* person = model.make();
+        model.list.append(person);
+        model.expected.push_back(person);
+        expectHolds(model.list, model.expected);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,23 @@ using namespace std::chrono_literals;
 // How long a prompt may take to show: the program under an emulator on a busy machine takes
 // seconds to start.
 constexpr auto WAIT_TIMEOUT = 30s;
+
+// Whether the program ended, by itself and with the status expected, within the time it has;
+// says which of these it did not.
+testing::AssertionResult endedWithStatus(ChildProcess& program, int expected) {
+    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
+    if (!status.has_value()) {
+        return testing::AssertionFailure()
+               << "still running after " << WAIT_TIMEOUT.count() << " s";
+    }
+    if (!WIFEXITED(*status)) {
+        return testing::AssertionFailure() << "ended by signal " << WTERMSIG(*status);
+    }
+    if (WEXITSTATUS(*status) != expected) {
+        return testing::AssertionFailure() << "ended with status " << WEXITSTATUS(*status);
+    }
+    return testing::AssertionSuccess();
+}
 
 // The terminal side of the session: what the program has shown, and the keyboard.
 class Terminal {
@@ -148,10 +166,7 @@ void expectEndOfInputEndsTheRun(Terminal& terminal, ChildProcess& program) {
     terminal.type(std::string(1, terminal.endOfFileKey()));
     EXPECT_TRUE(terminal.waitForHangUp());
     EXPECT_EQ(terminal.rest(), "\r\n");
-    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
-    ASSERT_TRUE(status.has_value()) << "still running after the end of input";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(endedWithStatus(program, 0)) << "after the end of input";
 }
 
 TEST(Terminal, EveryPromptIsShownBeforeTheProgramWaits) {
@@ -206,10 +221,7 @@ TEST(Terminal, PausesAtATerminalWithoutLinesAreWaitedOut) {
     std::this_thread::sleep_for(500ms);
     terminal.type("8\n");
     EXPECT_TRUE(terminal.waitFor("The program will now terminate, good-bye!\r\n"));
-    const std::optional<int> status = program.wait(WAIT_TIMEOUT);
-    ASSERT_TRUE(status.has_value()) << "still running after the answer";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(endedWithStatus(program, 0)) << "after the answer";
 }
 
 // A terminal that reads lines has its end-of-input key whatever VMIN holds, which that mode
@@ -277,10 +289,7 @@ TEST(Terminal, HangUpIsAReadFailureNotTheEndOfInput) {
                             "run lacks: "
                          << std::strerror(error);
         }
-        const std::optional<int> status = program.wait(WAIT_TIMEOUT);
-        ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_TRUE(endedWithStatus(program, 1)) << "after the hang-up";
         EXPECT_EQ(contentsOf("errors"), session::diagnostic("cannot read standard input", EIO));
         if (!outputToTerminal) {
             EXPECT_EQ(contentsOf("output"), session::loaded(2) + session::MENU + "\n");

@@ -1,5 +1,6 @@
 // The descriptor buffers and the input file over a POSIX system's pipes, files and
 // descriptor limits, waiting with poll and with select.
+#ifndef _WIN32
 #include "descriptor_buffers.h"
 #include "input_file.h"
 
@@ -739,3 +740,13 @@ TEST(DescriptorReader, TerminalWithoutLinesOrTimeoutIsWaitedForNotAskedAgainAndA
 }
 
 }  // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+// Windows has none of the calls these tests arrange: the suite is listed as skipped here.
+TEST(PosixBoundary, NeedsAPosixSystem) {
+    GTEST_SKIP() << "needs a POSIX system's calls, which Windows does not have";
+}
+#endif

@@ -2,6 +2,7 @@
 // end of the input, a non-blocking pipe is waited for, and each failure comes back as the
 // errno value that other systems give. A console is stood in for by fakes of its calls: it
 // speaks UTF-16, whatever pieces the program writes and reads in.
+#ifdef _WIN32
 #include "platform.h"
 
 #include <fcntl.h>
@@ -882,3 +883,13 @@ TEST(WindowsPlatform, NonBlockingPipesAreWaitedFor) {
 }
 
 }  // namespace
+
+#else
+
+#include <gtest/gtest.h>
+
+// Only Windows has the calls these tests arrange: the suite is listed as skipped here.
+TEST(WindowsPlatform, NeedsWindows) {
+    GTEST_SKIP() << "needs the Windows calls, which only Windows has";
+}
+#endif
