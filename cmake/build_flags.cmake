@@ -66,7 +66,7 @@ int main() { return 0; }" toolchain_fortifies)
     unset(CMAKE_REQUIRED_FLAGS)
     # MinGW keeps the stack protector's run-time checks in a library of their own, which the
     # compiler driver links in only when told the flag at link time too.
-    if(WIN32 AND have_fstack_protector_strong)
+    if(MINGW AND have_fstack_protector_strong)
         target_link_options(addressbook_build_flags INTERFACE -fstack-protector-strong)
     endif()
     # Read-only relocations, resolved at start-up, where the linker knows them; and
@@ -79,7 +79,7 @@ int main() { return 0; }" toolchain_fortifies)
     set_property(TARGET addressbook_build_flags PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
 endif()
 
-if(WIN32)
+if(MINGW)
     # Everything linked in, the C++ runtime and the threads library included, so that
     # addressbook.exe runs on its own. No link time in the header, so that a commit builds to
     # the same bytes every time.

@@ -45,6 +45,30 @@ set(ADDRESSBOOK_IN_GIT FALSE)
 if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     set(ADDRESSBOOK_IN_GIT TRUE)
 endif()
+# A new commit may be a new version, a release's as much as any other: the configure runs
+# again when HEAD moves, or the branch it names. Git names the files, wherever a worktree or
+# a submodule keeps them.
+if(ADDRESSBOOK_IN_GIT)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
+            --git-path HEAD --symbolic-full-name HEAD
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE head_paths OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REPLACE "\n" ";" head_paths "${head_paths}")
+    list(GET head_paths 0 head_file)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${head_file})
+    list(LENGTH head_paths head_path_count)
+    if(head_path_count GREATER 1)
+        list(GET head_paths 1 branch)
+        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
+                --git-path ${branch}
+            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+            OUTPUT_VARIABLE branch_file OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        # A branch kept only in packed-refs has no file of its own.
+        if(EXISTS "${branch_file}")
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${branch_file})
+        endif()
+    endif()
+endif()
 set(after_release FALSE)
 if(ADDRESSBOOK_IN_GIT AND NOT release_date STREQUAL "" AND NOT unreleased_entries)
     execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
@@ -70,27 +94,6 @@ if(unreleased_entries OR after_release OR release_date STREQUAL "")
     endif()
     set(ADDRESSBOOK_RELEASE_DATE unreleased)
     if(ADDRESSBOOK_IN_GIT)
-        # A new commit is a new version: the configure runs again when HEAD moves, or the
-        # branch it names. Git names the files, wherever a worktree or a submodule keeps them.
-        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
-                --git-path HEAD --symbolic-full-name HEAD
-            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-            OUTPUT_VARIABLE head_paths OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        string(REPLACE "\n" ";" head_paths "${head_paths}")
-        list(GET head_paths 0 head_file)
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${head_file})
-        list(LENGTH head_paths head_path_count)
-        if(head_path_count GREATER 1)
-            list(GET head_paths 1 branch)
-            execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute
-                    --git-path ${branch}
-                WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                OUTPUT_VARIABLE branch_file OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-            # A branch kept only in packed-refs has no file of its own.
-            if(EXISTS "${branch_file}")
-                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${branch_file})
-            endif()
-        endif()
         execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%h%n%cs
             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
             OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
