@@ -254,6 +254,27 @@ TEST(RunMenu, OutputFailureEndsTheLoopWhileInputLasts) {
     }
 }
 
+// A write of the print or the listing that fails makes standard output bad at once, as a
+// failed insertion would, whatever is written after it.
+TEST(BatchedOutput, AFailedWriteMakesStandardOutputBad) {
+    ContactBook book;
+    addRecord(book, "Ada", "Lovelace", "ada@example.org", "555-0100", "1815");
+    for (const bool listing : {false, true}) {
+        SCOPED_TRACE(listing ? "the listing" : "the print");
+        std::istringstream typed;
+        // Room for the heading and the first words of the record.
+        FailingOutput output(listing ? session::CHOOSE.size() + 10 : 40);
+        const StreamRedirect redirect(typed.rdbuf(), &output);
+        if (listing) {
+            (void)chooseContact(book.list());
+        } else {
+            printContacts(book.list());
+        }
+        EXPECT_TRUE(std::cout.bad());
+        std::cout.clear();
+    }
+}
+
 TEST(RunMenu, ChoiceEightSaysGoodByeAndReadsNoFurther) {
     ContactBook book;
     const DialogueCapture dialogue("8\n1\n");
