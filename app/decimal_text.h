@@ -1,5 +1,6 @@
 #pragma once
 
+// Numbers as the dialogue shows them: menu choices, positions and the count of records.
 #include <array>
 #include <charconv>
 #include <cstddef>

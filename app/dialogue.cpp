@@ -18,9 +18,9 @@
 
 namespace {
 
-// Reading standard input. A failure to read or write shows as the stream's bad(), the end of
-// the input as eof() without it; none of the dialogue looks at errno.
-
+// The reads of standard input. A failure to read or write shows as the stream's bad(), the
+// end of the input as eof() without it; none of the dialogue looks at errno.
+//
 // Reads one decimal number; false when none was read: a word, a number outside the 32-bit
 // range, the end of the input or a failure.
 bool readNumber(std::int32_t& number) { return static_cast<bool>(std::cin >> number); }

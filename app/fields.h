@@ -1,5 +1,6 @@
 #pragma once
 
+// The five fields of a record, one table that the dialogue and the loader share.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "standard_streams.h"
 
 int endRun(StandardStreams& streams) {
-    streams.closeOutput();
+    streams.endOutput();
     if (streams.inputError() != 0) {
         reportFailure("cannot read standard input", streams.inputError());
         return EXIT_FAILURE;

@@ -1,5 +1,6 @@
 #pragma once
 
+// The end of a run: standard output closed, and the exit status with its one diagnostic.
 class StandardStreams;
 
 // Ends the run: closes standard output and gives the exit status, 0, or 1 after the one

@@ -1,5 +1,6 @@
 #pragma once
 
+// The book of a run: the records it owns, in order.
 #include <memory>
 
 #include "contact_list.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+// The order of the records: a doubly linked list that refers to them.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>

@@ -1,5 +1,6 @@
 #pragma once
 
+// One contact: five fields, and the confirmation before a filled one is replaced.
 #include <string>
 #include <string_view>
 

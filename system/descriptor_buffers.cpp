@@ -72,7 +72,7 @@ bool DescriptorWriter::close() {
     }
     // A write that fails here keeps its errno, which comes before the close's.
     (void)drain();
-    if (!platform::closeOutput(descriptor) && failure == 0 && (errno != EBADF || wroteAny)) {
+    if (!platform::closeAfterWriting(descriptor) && failure == 0 && (errno != EBADF || wroteAny)) {
         failure = errno;
     }
     setp(nullptr, nullptr);
@@ -106,8 +106,8 @@ bool DescriptorWriter::writeAll(const char* bytes, std::size_t count) {
 }
 
 DescriptorReader::DescriptorReader(int source, BufferSpace space,
-                                   const DescriptorWriter* promptOutput)
-    : descriptor(source), buffer(space), prompts(promptOutput) {}
+                                   const DescriptorWriter* promptWriter)
+    : descriptor(source), buffer(space), prompts(promptWriter) {}
 
 DescriptorReader::int_type DescriptorReader::underflow() {
     if (gptr() == egptr()) {

@@ -30,4 +30,4 @@ StandardStreams::~StandardStreams() {
     std::cout.rdbuf(savedOutput);
 }
 
-void StandardStreams::closeOutput() { output.close(); }
+void StandardStreams::endOutput() { output.close(); }

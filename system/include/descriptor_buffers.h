@@ -1,5 +1,6 @@
 #pragma once
 
+// Stream buffers over the system's descriptors, and the streams that own them.
 #include <cstddef>
 #include <ios>
 #include <istream>
@@ -65,7 +66,7 @@ private:
 // descriptor of -1 is an empty input.
 class DescriptorReader : public std::streambuf {
 public:
-    DescriptorReader(int source, BufferSpace space, const DescriptorWriter* promptOutput = nullptr);
+    DescriptorReader(int source, BufferSpace space, const DescriptorWriter* promptWriter = nullptr);
 
     // The errno of the read that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
@@ -92,8 +93,8 @@ private:
 // it.
 class DescriptorInput : private DescriptorReader, public std::istream {
 public:
-    DescriptorInput(int source, BufferSpace space, const DescriptorWriter* promptOutput = nullptr)
-        : DescriptorReader(source, space, promptOutput), std::istream(this) {}
+    DescriptorInput(int source, BufferSpace space, const DescriptorWriter* promptWriter = nullptr)
+        : DescriptorReader(source, space, promptWriter), std::istream(this) {}
 
     using DescriptorReader::error;
 
@@ -111,5 +112,5 @@ public:
     using DescriptorWriter::error;
 
     // The buffer, for an input whose prompts this output shows.
-    [[nodiscard]] const DescriptorWriter* promptOutput() const { return this; }
+    [[nodiscard]] const DescriptorWriter* writer() const { return this; }
 };

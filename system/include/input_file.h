@@ -1,5 +1,6 @@
 #pragma once
 
+// contacts.txt, or any file the program reads, opened and read through a descriptor.
 #include <cstddef>
 #include <istream>
 #include <vector>

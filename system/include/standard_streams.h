@@ -1,5 +1,6 @@
 #pragma once
 
+// The standard streams of a run, through the program's own descriptor buffers.
 #include <streambuf>
 
 #include "descriptor_buffers.h"
@@ -27,7 +28,7 @@ public:
 
     // Writes what is pending and closes standard output, for the end of the run: nothing can
     // be written after it.
-    void closeOutput();
+    void endOutput();
 
     // The errno of the read of standard input that failed, or 0.
     [[nodiscard]] int inputError() const { return input.error(); }

@@ -42,6 +42,6 @@ void closeFile(int descriptor);
 // Closes a descriptor that output went to, a standard stream's or a file's, so that a write
 // error that shows only then (on a network file system, or over a quota) is seen; false,
 // with errno set, when that failed.
-[[nodiscard]] bool closeOutput(int descriptor);
+[[nodiscard]] bool closeAfterWriting(int descriptor);
 
 }  // namespace platform

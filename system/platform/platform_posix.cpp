@@ -86,17 +86,17 @@ Wait waitFor(int descriptor, short events) {
     }
 }
 
-// Decides whether a read or write that failed, with errno set, is tried again, and waits when
-// that is needed: an interrupted call is tried again at once, one that would have had to wait
-// once the wait is over. After the descriptor
-// reported an error, the call gets one more try, in which it names the error; a call that
-// would still have to wait then is an I/O error, not a reason to wait for ever. A wait that
-// ends without an error when the call still cannot go on is simply waited again.
+// Waits, where that is needed, until a read or write that failed with errno set may be tried
+// again, and says whether it may: an interrupted call is tried again at once, one that would
+// have had to wait once the wait is over. After the descriptor reported an error, the call
+// gets one more try, in which it names the error; a call that would still have to wait then
+// is an I/O error, not a reason to wait for ever. A wait that ends without an error when the
+// call still cannot go on is simply waited again.
 class Retry {
 public:
     Retry(int target, short wanted) : descriptor(target), events(wanted) {}
 
-    bool waitToRetry() {
+    bool awaitRetry() {
         if (errno == EINTR) {
             return true;
         }
@@ -176,7 +176,7 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
             return got;
         }
         if (got < 0) {
-            if (!retry.waitToRetry()) {
+            if (!retry.awaitRetry()) {
                 return -1;
             }
             continue;
@@ -190,7 +190,7 @@ std::ptrdiff_t readSome(int descriptor, char* bytes, std::size_t count) {
             case EmptyRead::Pause:
                 // As a read that would block: waited for, then tried again.
                 errno = EAGAIN;
-                if (!retry.waitToRetry()) {
+                if (!retry.awaitRetry()) {
                     return -1;
                 }
                 break;
@@ -208,7 +208,7 @@ bool writeAll(int descriptor, const char* bytes, std::size_t count) {
         } else if (written == 0) {
             errno = EIO;
             return false;
-        } else if (!retry.waitToRetry()) {
+        } else if (!retry.awaitRetry()) {
             return false;
         }
     }
@@ -238,7 +238,7 @@ OpenedFile openForReading(const char* name) {
 
 void closeFile(int descriptor) { calls.close(descriptor); }
 
-bool closeOutput(int descriptor) {
+bool closeAfterWriting(int descriptor) {
     // An interrupted close has still closed the descriptor on Linux, and trying again could
     // close another one: the data had reached the system before, which is what counts.
     return calls.close(descriptor) == 0 || errno == EINTR;

@@ -394,7 +394,7 @@ OpenedFile openForReading(const char* name) {
 
 void closeFile(int descriptor) { calls.close(descriptor); }
 
-bool closeOutput(int descriptor) {
+bool closeAfterWriting(int descriptor) {
     if (descriptor < STANDARD_INPUT || descriptor > STANDARD_ERROR) {
         // As on other systems, an interrupted close has closed all the same.
         return calls.close(descriptor) == 0 || errno == EINTR;

@@ -1,5 +1,6 @@
 #pragma once
 
+// The table of the C library's calls that the POSIX platform makes, for tests to fake.
 #include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+// The table of the Win32 calls that the Windows platform makes, for tests to fake.
 #include <windows.h>
 
 namespace platform {

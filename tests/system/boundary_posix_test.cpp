@@ -476,7 +476,7 @@ TEST(DescriptorReader, ReadsNothingOnceItsPromptsCannotBeWritten) {
     Space outputSpace(DESCRIPTOR_BUFFER_SIZE);
     DescriptorOutput out(full, outputSpace.get());
     Space inputSpace(DESCRIPTOR_BUFFER_SIZE);
-    DescriptorInput in(ends[0], inputSpace.get(), out.promptOutput());
+    DescriptorInput in(ends[0], inputSpace.get(), out.writer());
     in.tie(&out);
 
     out << "Choice: ";

@@ -319,7 +319,7 @@ TEST(WindowsConsole, ShowsTheProgramsUtf8AsItsCharacters) {
     EXPECT_EQ(write("\xF0\x9F"), u"Jos\u00E9 \u4E2D\n");
     EXPECT_EQ(write("A"), u"Jos\u00E9 \u4E2D\n\uFFFDA");
     EXPECT_EQ(write("\xE4"), u"Jos\u00E9 \u4E2D\n\uFFFDA");
-    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_TRUE(platform::closeAfterWriting(platform::STANDARD_OUTPUT));
     EXPECT_EQ(console.shown, u"Jos\u00E9 \u4E2D\n\uFFFDA\uFFFD");
 }
 
@@ -369,7 +369,7 @@ TEST(WindowsConsole, FailingToShowTheCutCharacterFailsTheCloseWhichStillCloses) 
             };
         }
         errno = 0;
-        EXPECT_FALSE(platform::closeOutput(platform::STANDARD_OUTPUT));
+        EXPECT_FALSE(platform::closeAfterWriting(platform::STANDARD_OUTPUT));
         EXPECT_EQ(errno, test.failure);
         EXPECT_EQ(closes, 1) << "the handle was left open";
         EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), nullptr) << "the handle stayed standard output";
@@ -392,7 +392,7 @@ TEST(WindowsConsole, AWholeLastCharacterAddsNothingAtTheClose) {
     useFakeConsole({});
     SetStdHandle(STD_INPUT_HANDLE, nullptr);
     EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "ok \xC3\xA9\n", 6));
-    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_TRUE(platform::closeAfterWriting(platform::STANDARD_OUTPUT));
     EXPECT_EQ(console.shown, u"ok \u00E9\n");
 }
 
@@ -543,7 +543,7 @@ TEST(WindowsConsole, CharacterDeviceThatTakesAConsolesWriteIsAConsole) {
         };
         const std::string text = "Jos\xC3\xA9 M\xC3\xBCller\nok\xE4";
         EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, text.data(), text.size()));
-        EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+        EXPECT_TRUE(platform::closeAfterWriting(platform::STANDARD_OUTPUT));
         EXPECT_EQ(console.shown, takesConsoleWrites ? u"Jos\u00E9 M\u00FCller\nok\uFFFD" : u"");
         EXPECT_EQ(bytesWritten, takesConsoleWrites ? "" : text);
     }
@@ -561,7 +561,7 @@ TEST(WindowsPlatform, ClosingOutputLeavesStandardErrorItsHandle) {
     SetStdHandle(STD_OUTPUT_HANDLE, file);
     SetStdHandle(STD_ERROR_HANDLE, file);
     EXPECT_TRUE(platform::writeAll(platform::STANDARD_OUTPUT, "Choice: ", 8));
-    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_TRUE(platform::closeAfterWriting(platform::STANDARD_OUTPUT));
     EXPECT_TRUE(platform::writeAll(platform::STANDARD_ERROR, "failed\n", 7));
     DWORD flags = 0;
     EXPECT_NE(GetHandleInformation(file, &flags), 0) << "closed with standard output";
@@ -572,7 +572,7 @@ TEST(WindowsPlatform, ClosingOutputLeavesStandardErrorItsHandle) {
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(own, INVALID_HANDLE_VALUE);
     SetStdHandle(STD_OUTPUT_HANDLE, own);
-    EXPECT_TRUE(platform::closeOutput(platform::STANDARD_OUTPUT));
+    EXPECT_TRUE(platform::closeAfterWriting(platform::STANDARD_OUTPUT));
     EXPECT_EQ(GetHandleInformation(own, &flags), 0) << "standard output left open";
     EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), nullptr);
     std::ifstream written("output", std::ios::binary);
