@@ -707,10 +707,18 @@ TEST(WindowsPlatform, EachReadErrorIsTheEndOrTheErrnoThatSaysTheSame) {
         int failure;
     };
     const ErrorCase cases[] = {
-        {ERROR_BROKEN_PIPE, 0, 0, 0},         {ERROR_PIPE_NOT_CONNECTED, 0, 0, 0},
-        {ERROR_HANDLE_EOF, 0, 0, 0},          {ERROR_MORE_DATA, 8, 8, 0},
-        {ERROR_INVALID_HANDLE, 0, -1, EBADF}, {ERROR_NOT_ENOUGH_MEMORY, 0, -1, ENOMEM},
+        // The end of the input.
+        {ERROR_BROKEN_PIPE, 0, 0, 0},
+        {ERROR_PIPE_NOT_CONNECTED, 0, 0, 0},
+        {ERROR_HANDLE_EOF, 0, 0, 0},
+        // The first part of a message, however short.
+        {ERROR_MORE_DATA, 8, 8, 0},
+        {ERROR_MORE_DATA, 1, 1, 0},
+        // Failures, whatever the read gave all the same.
+        {ERROR_INVALID_HANDLE, 0, -1, EBADF},
+        {ERROR_NOT_ENOUGH_MEMORY, 0, -1, ENOMEM},
         {ERROR_GEN_FAILURE, 0, -1, EIO},
+        {ERROR_GEN_FAILURE, 4, -1, EIO},
     };
     static ErrorCase current{};
     for (const ErrorCase& test : cases) {
