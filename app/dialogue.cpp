@@ -11,6 +11,7 @@
 #include "contact_book.h"
 #include "contact_list.h"
 #include "decimal_text.h"
+#include "descriptor_buffers.h"
 #include "fields.h"
 #include "out_of_memory.h"
 #include "person.h"
@@ -90,12 +91,16 @@ void setField(Person& person, Field field, std::string value) {
 
 // Writes the print's and the listing's many small pieces straight into standard output's
 // buffer, past the stream's sentry and formatting: a million records cost ten copies each and
-// no stream insertion. The buffer sends them in writes of its whole size. Nothing is held
-// outside it, so that what was formatted goes out before a diagnostic, as all output does. A
-// failed write makes std::cout bad, as a failed insertion would.
+// no stream insertion. Into the program's own descriptor buffer, a piece is copied in place;
+// any other buffer takes it through sputn. The buffer sends them in writes of its whole size.
+// Nothing is held outside it, so that what was formatted goes out before a diagnostic, as all
+// output does. A failed write makes std::cout bad, as a failed insertion would.
 class BatchedOutput {
 public:
-    BatchedOutput() : buffer(std::cout.rdbuf()), failed(std::cout.bad()) {}
+    BatchedOutput()
+        : buffer(std::cout.rdbuf()),
+          descriptorBuffer(dynamic_cast<DescriptorWriter*>(buffer)),
+          failed(std::cout.bad()) {}
     ~BatchedOutput() {
         if (failed) {
             std::cout.setstate(std::ios::badbit);
@@ -105,6 +110,10 @@ public:
     BatchedOutput& operator=(const BatchedOutput&) = delete;
 
     BatchedOutput& operator<<(std::string_view piece) {
+        if (descriptorBuffer != nullptr && !failed &&
+            descriptorBuffer->putInPlace(piece.data(), piece.size())) {
+            return *this;
+        }
         const auto size = static_cast<std::streamsize>(piece.size());
         if (!failed && buffer->sputn(piece.data(), size) != size) {
             failed = true;
@@ -114,6 +123,7 @@ public:
 
 private:
     std::streambuf* buffer;
+    DescriptorWriter* descriptorBuffer;  // the same buffer when it is the program's, or nullptr
     bool failed;
 };
 

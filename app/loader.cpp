@@ -1,5 +1,6 @@
 #include "loader.h"
 
+#include <array>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,8 +20,17 @@
 
 namespace {
 
-// The C locale's whitespace: space, tab, line feed, vertical tab, form feed, carriage return.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The C locale's whitespace: space, tab, line feed, vertical tab, form feed, carriage return;
+// looked up, one load a byte, since every byte of the file is tested.
+constexpr std::array<bool, 256> SPACES = [] {
+    std::array<bool, 256> spaces{};
+    for (const char c : std::string_view(" \t\n\v\f\r")) {
+        spaces[static_cast<unsigned char>(c)] = true;
+    }
+    return spaces;
+}();
+
+bool isSpace(char c) { return SPACES[static_cast<unsigned char>(c)]; }
 
 // The UTF-8 encoding of U+FEFF, which marks a file as UTF-8 when it opens it.
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
@@ -54,29 +64,35 @@ private:
     // order mark that opens the input, as some editors write one, is not part of it: the run
     // may be empty then.
     bool nextRun(std::string_view& token) {
+        // The cursor is a local, kept in a register through the loops, not the member.
+        const char* cursor = position;
         bool skipped = false;
         for (;;) {
-            while (position != end && isSpace(*position)) {
-                ++position;
-                skipped = true;
+            const char* const from = cursor;
+            while (cursor != end && isSpace(*cursor)) {
+                ++cursor;
             }
-            if (position != end) {
+            skipped = skipped || cursor != from;
+            if (cursor != end) {
                 break;
             }
             if (!refill()) {
                 return false;
             }
+            cursor = position;
         }
         // Every run after the first follows whitespace, so one that does not opens the input.
         const bool opensInput = !skipped;
-        const char* start = skipToken();
+        const char* start = cursor;
+        position = skipToken(cursor);
         if (position != end) {
             token = std::string_view(start, static_cast<std::size_t>(position - start));
         } else {
             // The run reaches the end of the block and may go on in the next ones.
             spanning.assign(start, position);
             while (position == end && refill()) {
-                start = skipToken();
+                start = position;
+                position = skipToken(position);
                 gather(start);
             }
             token = spanning;
@@ -97,13 +113,14 @@ private:
         spanning.append(start, count);
     }
 
-    // Moves past the bytes of a token within the block; returns where they started.
-    const char* skipToken() {
-        const char* start = position;
-        while (position != end && !isSpace(*position)) {
-            ++position;
+    // Where the token that starts at start ends within the block: at its first whitespace, or
+    // at the block's end.
+    const char* skipToken(const char* start) const {
+        const char* cursor = start;
+        while (cursor != end && !isSpace(*cursor)) {
+            ++cursor;
         }
-        return start;
+        return cursor;
     }
 
     bool refill() {
@@ -134,6 +151,9 @@ bool readContacts(ContactBook& book, std::istream& in, std::size_t blockSize) {
     while (tokens.next(token)) {
         auto person = std::make_unique<Person>();
         // The record's first token is read already; each later one is read while they last.
+        // Unrolled, so that each field's setter is a direct call: through the table's member
+        // pointer in a loop, the loader took a tenth longer.
+#pragma GCC unroll 5
         for (std::size_t position = 0; position < FILE_ORDER.size(); ++position) {
             if (position > 0 && !tokens.next(token)) {
                 break;

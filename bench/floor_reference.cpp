@@ -1,17 +1,22 @@
 // The floor of the data model: the least that any program which keeps contacts the way this
-// one does must do, done as fast as this system allows. It reads the file in large blocks with
-// the system's own read, splits it on whitespace, makes a heap record of five std::string for
-// every five tokens, each string made once, straight from its token, links the records in heap
-// nodes of a doubly linked list, and frees them all; with "print" it also writes every record in
-// the four-line print format, gathered in a buffer of its own and written with the system's own
-// write. It checks nothing and says nothing, which the program must. The benchmarks divide the
-// program's times by this one's, a ratio that stays put from machine to machine where one to a
-// tool like wc does not.
-//   floor_reference FILE [print]
+// one does must do for a run, done as fast as this system allows, and the same bytes out. It
+// reads the file in large blocks with the system's own read, splits it on whitespace, makes a
+// heap record of five std::string for every five tokens, each string made once, straight from
+// its token, links the records in heap nodes of a doubly linked list, and frees them all. The
+// record's getters return copies, as the program's do, and the print and the listing take
+// each field through them, gathering the text in place in a buffer of one block, written with
+// the system's own write. What it writes is what the program writes for the same run, byte for
+// byte: the loading lines, the menus and good-bye around the print or the listing (the
+// benchmark compares the two). It checks nothing else and reads no standard input. The
+// benchmarks divide the program's times by this one's, a ratio that stays put from machine to
+// machine where one to a tool like wc does not.
+//   floor_reference FILE load|print|listing
+//     load: as the program typed "8"; print: "7" then "8"; listing: "2", "-1" then "8"
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,8 +27,29 @@ namespace {
 
 constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
 
-struct Record {
-    std::string fields[5];  // first name, last name, birth date, email address, phone number
+// A record of five strings, with getters that return copies, as the program's record has.
+class Record {
+public:
+    Record(std::string_view first, std::string_view last, std::string_view birth,
+           std::string_view email, std::string_view phone)
+        : firstName(first),
+          lastName(last),
+          birthDate(birth),
+          emailAddress(email),
+          phoneNumber(phone) {}
+
+    [[nodiscard]] std::string getFirstName() const { return firstName; }
+    [[nodiscard]] std::string getLastName() const { return lastName; }
+    [[nodiscard]] std::string getBirthDate() const { return birthDate; }
+    [[nodiscard]] std::string getEmailAddress() const { return emailAddress; }
+    [[nodiscard]] std::string getPhoneNumber() const { return phoneNumber; }
+
+private:
+    std::string firstName;
+    std::string lastName;
+    std::string birthDate;
+    std::string emailAddress;
+    std::string phoneNumber;
 };
 
 // A node of a doubly linked list, as the program's: both links are kept, though the floor
@@ -79,15 +105,16 @@ public:
         return head;
     }
 
+    [[nodiscard]] std::int32_t records() const { return made; }
+
 private:
     void build() {
-        auto* record =
-            new Record{{std::string(pending[0]), std::string(pending[1]), std::string(pending[2]),
-                        std::string(pending[3]), std::string(pending[4])}};
+        auto* record = new Record(pending[0], pending[1], pending[2], pending[3], pending[4]);
         auto* node = new Node{record, tail, nullptr};
         (tail == nullptr ? head : tail->next) = node;
         tail = node;
         count = 0;
+        ++made;
     }
 
     Node* head = nullptr;
@@ -95,6 +122,7 @@ private:
     std::array<std::string_view, 5> pending{};
     std::array<std::string, 5> carried;  // copies of the pending tokens whose block has gone
     std::size_t count = 0;
+    std::int32_t made = 0;
 };
 
 // Reads the file into the builder; false when it cannot be read.
@@ -138,65 +166,127 @@ bool load(const char* name, Builder& builder) {
     return got == 0;
 }
 
-// Writes the records in the print format through a buffer of one block.
-void print(const Node* head) {
-    std::vector<char> out(BLOCK_SIZE);
-    std::size_t used = 0;
-    const auto flush = [&out, &used] {
+// Standard output gathered in place in a block, written whole whenever it fills: no write is
+// larger than a block.
+class Output {
+public:
+    ~Output() { flush(); }
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    Output& operator<<(std::string_view text) {
+        if (text.size() <= BLOCK_SIZE - used) {
+            std::memcpy(block.data() + used, text.data(), text.size());
+            used += text.size();
+            return *this;
+        }
+        return putAcross(text);
+    }
+
+private:
+    Output& putAcross(std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t piece = std::min(text.size(), BLOCK_SIZE - used);
+            std::memcpy(block.data() + used, text.data(), piece);
+            used += piece;
+            text.remove_prefix(piece);
+            if (used == BLOCK_SIZE) {
+                flush();
+            }
+        }
+        return *this;
+    }
+
+    void flush() {
         for (std::size_t done = 0; done < used;) {
-            const ssize_t written = write(1, out.data() + done, used - done);
+            const ssize_t written = write(1, block.data() + done, used - done);
             if (written <= 0) {
-                return;
+                break;
             }
             done += static_cast<std::size_t>(written);
         }
         used = 0;
-    };
-    const auto put = [&](const char* text, std::size_t length) {
-        if (length > out.size() - used) {
-            flush();
-            if (length > out.size()) {
-                out.resize(length);
-            }
-        }
-        std::memcpy(out.data() + used, text, length);
-        used += length;
-    };
-    const auto putField = [&put](const std::string& text) { put(text.data(), text.size()); };
-    for (const Node* node = head; node != nullptr; node = node->next) {
-        const std::string* f = node->record->fields;
-        putField(f[0]);
-        put(" ", 1);
-        putField(f[1]);
-        put(" (", 2);
-        putField(f[2]);
-        put(")\n", 2);
-        putField(f[4]);
-        put("\n", 1);
-        putField(f[3]);
-        put("\n\n", 2);
     }
-    flush();
+
+    std::array<char, BLOCK_SIZE> block{};
+    std::size_t used = 0;
+};
+
+// The decimal digits of a number.
+class Digits {
+public:
+    explicit Digits(std::int32_t value)
+        : length(static_cast<std::size_t>(
+              std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr -
+              digits.data())) {}
+    [[nodiscard]] std::string_view view() const { return {digits.data(), length}; }
+
+private:
+    std::array<char, 12> digits{};
+    std::size_t length;
+};
+
+constexpr std::string_view MENU =
+    "Please make a choice:\n1 - Add a record\n2 - Add/Modify first name\n"
+    "3 - Add/Modify last name\n4 - Add/Modify phone number\n5 - Add/Modify email address\n"
+    "6 - Add/Modify birth date\n7 - Print records\n8 - Exit\nChoice: ";
+constexpr std::string_view GOOD_BYE = "The program will now terminate, good-bye!\n";
+
+void print(Output& out, const Node* head) {
+    out << "Printing the contacts\n\n- List of contacts -----\n\n";
+    for (const Node* node = head; node != nullptr; node = node->next) {
+        const Record& record = *node->record;
+        out << record.getFirstName() << " " << record.getLastName() << " (" << record.getBirthDate()
+            << ")\n"
+            << record.getPhoneNumber() << "\n"
+            << record.getEmailAddress() << "\n\n";
+    }
+}
+
+void list(Output& out, const Node* head) {
+    out << "Please choose the number of the contact you wish to modify\n";
+    std::int32_t position = 0;
+    for (const Node* node = head; node != nullptr; node = node->next) {
+        const Record& record = *node->record;
+        out << Digits(position).view() << ") " << record.getFirstName() << " "
+            << record.getLastName() << " " << record.getEmailAddress() << " "
+            << record.getPhoneNumber() << " " << record.getBirthDate() << "\n";
+        ++position;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "print") != 0)) {
-        std::fputs("usage: floor_reference FILE [print]\n", stderr);
+    const std::string_view mode = argc == 3 ? argv[2] : "";
+    if (mode != "load" && mode != "print" && mode != "listing") {
+        std::fputs("usage: floor_reference FILE load|print|listing\n", stderr);
         return 2;
     }
     Builder builder;
-    if (!load(argv[1], builder)) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    Node* node = builder.finish();
-    if (argc == 3) {
-        print(node);
+    {
+        Output out;
+        out << "\n- Loading contacts -----\n";
+        if (!load(argv[1], builder)) {
+            std::perror(argv[1]);
+            return 1;
+        }
+        const Node* head = builder.finish();
+        out << Digits(builder.records()).view()
+            << " contacts were loaded successfully from the file\n"
+            << MENU;
+        if (mode == "print") {
+            print(out, head);
+            out << MENU;
+        } else if (mode == "listing") {
+            list(out, head);
+            out << MENU;
+        }
+        out << GOOD_BYE;
     }
     // Freed in the order they were made, which the allocator takes fastest.
-    while (node != nullptr) {
+    for (Node* node = builder.finish(); node != nullptr;) {
         Node* next = node->next;
         delete node->record;
         delete node;

@@ -9,9 +9,7 @@ void ContactBook::add(std::unique_ptr<Person> person) {
 }
 
 void ContactBook::clear() {
-    // In the order they were made, which the allocator takes fastest.
-    for (const Person* person : contacts) {
-        delete person;
-    }
-    contacts.clear();
+    // Each record with its node, in the order they were made, which the allocator takes
+    // fastest, in one pass over the list.
+    contacts.clear([](const Person* person) { delete person; });
 }

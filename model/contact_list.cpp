@@ -2,17 +2,6 @@
 
 ContactList::~ContactList() { clear(); }
 
-void ContactList::clear() {
-    // A loop, not recursion: a list of millions of nodes must not exhaust the stack.
-    while (head != nullptr) {
-        ContactNode* next = head->next;
-        delete head;
-        head = next;
-    }
-    tail = nullptr;
-    count = 0;
-}
-
 void ContactList::append(Person* person) {
     auto* node = new ContactNode{person, tail, nullptr};
     if (head == nullptr) {

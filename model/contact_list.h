@@ -79,7 +79,23 @@ public:
     // Frees the node, never the record.
     void removeAt(std::int32_t position);
     // Frees every node, never the records.
-    void clear();
+    void clear() {
+        clear([](Person* /*record*/) {});
+    }
+    // Frees every node, in order, handing its record to release first: an owner of the records
+    // frees them in the same pass.
+    template <typename Release>
+    void clear(Release release) {
+        // A loop, not recursion: a list of millions of nodes must not exhaust the stack.
+        while (head != nullptr) {
+            ContactNode* next = head->next;
+            release(head->person);
+            delete head;
+            head = next;
+        }
+        tail = nullptr;
+        count = 0;
+    }
 
     // begin() and end() have the names that a range-based for loop and the standard
     // algorithms look for; they sit beside getCount() and get() for that reason alone.

@@ -34,13 +34,10 @@ bool userConfirms() {
     return (std::cin >> answer) && answer == 1;
 }
 
-// Stores the value into a blank field silently; asks before replacing a filled one,
-// even when the new value equals the old.
-void confirmAssign(std::string& field, std::string value, const FieldWording& wording) {
-    if (field == BLANK_VALUE) {
-        field = std::move(value);
-        return;
-    }
+// Replaces a filled field's value once the user confirms it; asks even when the new value
+// equals the old. Out of line: the loader fills only blank fields, which never get here.
+[[gnu::noinline]] void confirmReplace(std::string& field, std::string& value,
+                                      const FieldWording& wording) {
     std::cout << wording.opening << field << '\n';
     std::cout << "Do you want to replace it with " << value << "? (1-Yes, 2-No)\n";
     if (!userConfirms()) {
@@ -49,6 +46,16 @@ void confirmAssign(std::string& field, std::string value, const FieldWording& wo
     }
     std::cout << wording.replaced << '\n';
     field = std::move(value);
+}
+
+// Stores the value into a blank field silently; asks before replacing a filled one. The value
+// is moved once, into the field.
+inline void assign(std::string& field, std::string& value, const FieldWording& wording) {
+    if (field == BLANK_VALUE) {
+        field = std::move(value);
+    } else {
+        confirmReplace(field, value, wording);
+    }
 }
 
 }  // namespace
@@ -60,22 +67,12 @@ Person::Person()
       phoneNumber(BLANK_VALUE),
       birthDate(BLANK_VALUE) {}
 
-void Person::setFirstName(std::string value) {
-    confirmAssign(firstName, std::move(value), FIRST_NAME);
-}
+void Person::setFirstName(std::string value) { assign(firstName, value, FIRST_NAME); }
 
-void Person::setLastName(std::string value) {
-    confirmAssign(lastName, std::move(value), LAST_NAME);
-}
+void Person::setLastName(std::string value) { assign(lastName, value, LAST_NAME); }
 
-void Person::setEmailAddress(std::string value) {
-    confirmAssign(emailAddress, std::move(value), EMAIL_ADDRESS);
-}
+void Person::setEmailAddress(std::string value) { assign(emailAddress, value, EMAIL_ADDRESS); }
 
-void Person::setPhoneNumber(std::string value) {
-    confirmAssign(phoneNumber, std::move(value), PHONE_NUMBER);
-}
+void Person::setPhoneNumber(std::string value) { assign(phoneNumber, value, PHONE_NUMBER); }
 
-void Person::setBirthDate(std::string value) {
-    confirmAssign(birthDate, std::move(value), BIRTH_DATE);
-}
+void Person::setBirthDate(std::string value) { assign(birthDate, value, BIRTH_DATE); }

@@ -2,6 +2,7 @@
 
 // Stream buffers over the system's descriptors, and the streams that own them.
 #include <cstddef>
+#include <cstring>
 #include <ios>
 #include <istream>
 #include <ostream>
@@ -42,6 +43,18 @@ public:
 
     // The errno of the first write, or close, that failed, or 0.
     [[nodiscard]] int error() const { return failure; }
+
+    // Copies the piece into the buffer where it fits in what is left there, past the virtual
+    // call of sputn, for writers of many small pieces; false, having taken nothing, where it
+    // does not fit (sputn takes it then).
+    bool putInPlace(const char* text, std::size_t count) {
+        if (count > static_cast<std::size_t>(epptr() - pptr()) || count == 0) {
+            return count == 0;
+        }
+        std::memcpy(pptr(), text, count);
+        pbump(static_cast<int>(count));
+        return true;
+    }
 
 protected:
     int_type overflow(int_type ch) override;
