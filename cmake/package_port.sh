@@ -21,7 +21,7 @@ case $port in
 esac
 [[ -f $build/CPackConfig.cmake ]] || { echo "build $port first: cmake --workflow --preset $port" >&2; exit 1; }
 rm -f "$build"/addressbook_*.deb
-if dpkg-query -W -f='${Status}' "libstdc++6:$port" 2>/dev/null | grep -q 'install ok installed'; then
+if grep -q 'install ok installed' <<<"$(dpkg-query -W -f='${Status}' "libstdc++6:$port" 2>/dev/null)"; then
     (cd "$build" && cpack -G DEB)
     exit
 fi

@@ -47,12 +47,18 @@ set(CPACK_STRIP_FILES ON)
 # The source archive holds the files git tracks, as the commit has them, under one folder:
 #   cmake --build --preset release --target source_archive
 # makes addressbook-<version>.tar.gz in the build folder, the same bytes every time for one
-# commit. CPack's own source package would take whatever lies in the tree; it is off.
+# commit. CPack's own source package would take whatever lies in the tree; it is off. Beside
+# the tracked files the archive holds ARCHIVE_VERSION, the version and date its commit builds,
+# which a tree outside git cannot work out from CHANGELOG.md alone for a commit between
+# releases (version.cmake reads it).
 set(CPACK_SOURCE_GENERATOR "")
 if(ADDRESSBOOK_IN_GIT)
     set(source_archive ${PROJECT_BINARY_DIR}/addressbook-${ADDRESSBOOK_VERSION}.tar.gz)
     add_custom_target(source_archive
         COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} archive --format=tar
+            # Before --prefix, which git applies to a virtual file after it in some versions
+            # and in none before it.
+            "--add-virtual-file=addressbook-${ADDRESSBOOK_VERSION}/ARCHIVE_VERSION:${ADDRESSBOOK_VERSION} ${ADDRESSBOOK_RELEASE_DATE}"
             --prefix=addressbook-${ADDRESSBOOK_VERSION}/ -o ${source_archive}.tar HEAD
         COMMAND gzip -9nf ${source_archive}.tar
         COMMAND ${CMAKE_COMMAND} -E rename ${source_archive}.tar.gz ${source_archive}

@@ -107,6 +107,23 @@ if(unreleased_entries OR after_release OR release_date STREQUAL "")
         endif()
     endif()
 endif()
+# A source archive of a commit between releases, unpacked outside git, says which commit it
+# is: the version and date that the commit built when the archive was made.
+set(archive_version_file ${PROJECT_SOURCE_DIR}/ARCHIVE_VERSION)
+if(NOT ADDRESSBOOK_IN_GIT AND EXISTS ${archive_version_file})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${archive_version_file})
+    file(READ ${archive_version_file} archived)
+    string(STRIP "${archived}" archived)
+    # Only a version that this tree's own begins: a file left from another tree says nothing.
+    string(FIND "${archived}" "${ADDRESSBOOK_VERSION}" at)
+    if(at EQUAL 0 AND archived MATCHES "^([^ ]+) ([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+        set(ADDRESSBOOK_VERSION ${CMAKE_MATCH_1})
+        set(ADDRESSBOOK_RELEASE_DATE ${CMAKE_MATCH_2})
+        if(NOT release_date STREQUAL "")
+            set(package_date ${CMAKE_MATCH_2})
+        endif()
+    endif()
+endif()
 message(STATUS "addressbook ${ADDRESSBOOK_VERSION}")
 
 string(CONCAT ADDRESSBOOK_CHANGELOG_ADVICE

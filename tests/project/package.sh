@@ -34,9 +34,9 @@ case $generator in
     RPM)
         rpm=$(ls "$build"/addressbook-"$version"-1.*.rpm)
         rpm -qpl "$rpm" | sed 's|^/usr/||' | expect system "$program"
-        rpm -qpL "$rpm" | grep -qx /usr/share/doc/addressbook/copyright ||
+        grep -qx /usr/share/doc/addressbook/copyright <<<"$(rpm -qpL "$rpm")" ||
             { echo "$rpm has no licence"; exit 1; }
-        rpm -qpR "$rpm" | grep -q '^libc\.so\.6' || { echo "$rpm requires no C library"; exit 1; }
+        grep -q '^libc\.so\.6' <<<"$(rpm -qpR "$rpm")" || { echo "$rpm requires no C library"; exit 1; }
         ;;
     ZIP | TGZ)
         shopt -s nullglob
