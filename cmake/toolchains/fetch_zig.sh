@@ -5,7 +5,8 @@
 # the registry published for it before unpacking anything, and fetches nothing else:
 #   bash cmake/toolchains/fetch_zig.sh
 # It goes into $ADDRESSBOOK_TOOLS (build/tools when unset), outside the tracked tree, where the
-# toolchain files look for it. Needs npm (sudo apt-get install npm) and coreutils.
+# toolchain files look for it; npm's cache and logs of the fetch go with its scratch folder,
+# so nothing is left in ~/.npm. Needs npm (sudo apt-get install npm) and coreutils.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tools=${ADDRESSBOOK_TOOLS:-$root/build/tools}
@@ -22,10 +23,13 @@ download=$(mktemp -d)
 trap 'rm -rf "$download"' EXIT
 # npm's own messages go to standard error, where they show; only the tarball's name, on
 # standard output, is not wanted.
-if ! (cd "$download" && npm pack --loglevel=error "$package" >/dev/null); then
+if ! (cd "$download" && npm pack --loglevel=error --cache "$download/cache" --logs-max=0 \
+    "$package" >/dev/null); then
     echo "npm could not fetch $package (its message is above). Check the registry it asks," \
-        "npm config get registry; a proxy (npm config get proxy, https-proxy);" \
-        "and that the system's certificates are installed (ca-certificates)." >&2
+        "npm config get registry; a proxy (npm config get proxy, https-proxy); and the" \
+        "certificates it trusts: the system's (ca-certificates), or, behind a proxy with an" \
+        "authority of its own, that authority's, which node and npm read from" \
+        "NODE_EXTRA_CA_CERTS or npm's cafile setting." >&2
     exit 1
 fi
 tarball=$(echo "$download"/*.tgz)
