@@ -16,7 +16,12 @@ public:
     ContactBook& operator=(const ContactBook&) = delete;
 
     // Takes the record and puts it at the end of the list.
-    void add(std::unique_ptr<Person> person);
+    void add(std::unique_ptr<Person> person) {
+        // Released only once the list holds it: a list that cannot grow leaves it to the
+        // pointer.
+        contacts.append(person.get());
+        (void)person.release();
+    }
 
     // Frees every record and empties the list.
     void clear();

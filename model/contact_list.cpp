@@ -2,17 +2,6 @@
 
 ContactList::~ContactList() { clear(); }
 
-void ContactList::append(Person* person) {
-    auto* node = new ContactNode{person, tail, nullptr};
-    if (head == nullptr) {
-        head = node;
-    } else {
-        tail->next = node;
-    }
-    tail = node;
-    ++count;
-}
-
 Person* ContactList::get(std::int32_t position) const {
     if (!contains(position)) {
         return nullptr;

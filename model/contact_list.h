@@ -72,7 +72,12 @@ public:
     ContactList& operator=(const ContactList&) = delete;
 
     [[nodiscard]] std::int32_t getCount() const { return count; }
-    void append(Person* person);
+    void append(Person* person) {
+        auto* node = new ContactNode{person, tail, nullptr};
+        (head == nullptr ? head : tail->next) = node;
+        tail = node;
+        ++count;
+    }
     [[nodiscard]] Person* get(std::int32_t position) const;
     // Adds before the record at position; position == getCount() is refused (that is append).
     void insertAt(std::int32_t position, Person* person);
