@@ -251,6 +251,19 @@ bool startSuspended(const std::string& program, STARTUPINFOA& startup, PROCESS_I
     return false;
 }
 
+// Waits for the program to end, at most for the run's timeout; ends it when it is still
+// running then, and says whether it had ended by itself.
+bool endsInTime(const Handle& process) {
+    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(RUN_TIMEOUT);
+    const bool ended =
+        WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.get(), 255);
+        WaitForSingleObject(process.get(), INFINITE);
+    }
+    return ended;
+}
+
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
 // Runs the case with standard error given as asked.
@@ -297,14 +310,8 @@ void run(const FaultCase& test, Errors errors) {
             });
         });
     }
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(RUN_TIMEOUT);
-    const bool ended =
-        WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
-    if (!ended) {
-        // Its end closes the input pipe, which ends the typist's endless writes.
-        TerminateProcess(process.get(), 255);
-        WaitForSingleObject(process.get(), INFINITE);
-    }
+    // Its end closes the input pipe, which ends the typist's endless writes.
+    const bool ended = endsInTime(process);
     typist.join();
     if (reader.joinable()) {
         reader.join();
@@ -486,13 +493,7 @@ TEST_P(PipeTable, ReadsTheWholeInputAsFromAFile) {
         }
         parentsEnd.close();
     });
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(RUN_TIMEOUT);
-    const bool ended =
-        WaitForSingleObject(process.get(), static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
-    if (!ended) {
-        TerminateProcess(process.get(), 255);
-        WaitForSingleObject(process.get(), INFINITE);
-    }
+    const bool ended = endsInTime(process);
     parent.join();
 
     EXPECT_EQ(broken, "");
