@@ -157,15 +157,16 @@ TEST(OutOfMemory, EveryAllocationThatFailsEndsTheRunWithItsDiagnostic) {
 }
 
 // A book whose print is several times the output's buffer, each of its values too long to be
-// kept inside a string, so that every copy that the print takes of a value allocates.
+// kept inside a string of any standard library (libc++ keeps 22 bytes there), so that every
+// copy that the print takes of a value allocates.
 constexpr int LONG_BOOK = 2000;
 
 void fillLongBook(ContactBook& book) {
     for (int i = 0; i < LONG_BOOK; ++i) {
         const std::string n = std::to_string(i);
-        addRecord(book, "FirstNameOfRecord" + n, "LastNameOfRecord" + n,
-                  "person" + n + "@mail.example.org", "+1-555-0100-extension-" + n,
-                  "1900-01-01, a Monday: " + n);
+        addRecord(book, "FirstNameOfTheRecordNumber" + n, "LastNameOfTheRecordNumber" + n,
+                  "person-" + n + "@mail.example.org", "+1-555-0100-extension-" + n,
+                  "1900-01-01, a Monday, number " + n);
     }
 }
 
