@@ -642,7 +642,7 @@ TEST(PosixPlatform, ReadsAgainOnlyAfterAWaitOrAnInterruption) {
 
 // Leaves this many bytes of the stack below the caller set, as an earlier call may leave them.
 [[gnu::noinline]] void dirtyTheStack() {
-    std::array<volatile unsigned char, 16384> garbage;
+    std::array<volatile unsigned char, 16384> garbage{};
     for (volatile unsigned char& byte : garbage) {
         byte = 0xFF;
     }
