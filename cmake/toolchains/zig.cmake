@@ -1,16 +1,7 @@
 # A port built with zig 0.11.0's clang, libc++ and C libraries, for the zig target that the
 # including file sets in addressbook_zig_target. zig is fetched by fetch_zig.sh into
 # $ADDRESSBOOK_TOOLS, build/tools of the source tree unless set.
-if(DEFINED ENV{ADDRESSBOOK_TOOLS})
-    set(addressbook_tools $ENV{ADDRESSBOOK_TOOLS})
-else()
-    get_filename_component(addressbook_tools ${CMAKE_CURRENT_LIST_DIR}/../../build/tools ABSOLUTE)
-endif()
-set(addressbook_zig ${addressbook_tools}/zig-0.11.0/zig)
-if(NOT EXISTS ${addressbook_zig})
-    message(FATAL_ERROR "zig 0.11.0 is not in ${addressbook_tools}: fetch it with "
-        "bash cmake/toolchains/fetch_zig.sh")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/zig_location.cmake)
 
 # CMake takes a compiler as a program without arguments: each of zig's tools gets a small
 # script that carries the target. zig keeps what it builds for a target (its C and C++
