@@ -13,7 +13,7 @@ configure_file(${PROJECT_SOURCE_DIR}/doc/addressbook.1.in ${doc_build_dir}/addre
 set(installed_documents_dir ${doc_build_dir}/installed)
 set(installed_documents "")
 foreach(document IN ITEMS README.md CONTRIBUTING.md BENCHMARKS.md CHANGELOG.md doc/design.md
-        doc/packaging.md)
+        doc/packaging.md doc/ports.md)
     set(source ${PROJECT_SOURCE_DIR}/${document})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file(READ ${source} text)
