@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Makes the package of one generator in a build folder with cpack, or checks the one made: it
-# holds the files of its layout, and says what it needs of the system. Skips (status 77) where
-# the tools that make or read the package are missing.
-#   tests/project/package.sh make|check GENERATOR BUILD_DIR PROGRAM
-# GENERATOR is DEB, RPM, ZIP or TGZ; PROGRAM the program's file name.
+# Makes the package of one generator in a build folder with cpack, checks the one made (it
+# holds the files of its layout, and says what it needs of the system), or lints it: lintian
+# finds no error, warning or pedantic tag in a Debian package, rpmlint no error or warning in
+# an RPM but for those cmake/rpmlint.toml explains. Skips (status 77) where the tools that
+# make, read or lint the package are missing.
+#   tests/project/package.sh make|check|lint GENERATOR BUILD_DIR PROGRAM
+# GENERATOR is DEB, RPM, ZIP or TGZ (lint: DEB or RPM); PROGRAM the program's file name.
 set -euo pipefail
-usage="usage: $0 make|check GENERATOR BUILD_DIR PROGRAM"
+usage="usage: $0 make|check|lint GENERATOR BUILD_DIR PROGRAM"
 step=${1:?$usage}
 generator=${2:?$usage}
 build=${3:?$usage}
@@ -21,6 +23,37 @@ case $generator in
 esac
 if [[ $step == make ]]; then
     cd "$build" && exec cpack -G "$generator"
+fi
+if [[ $step == lint ]]; then
+    case $generator in
+        DEB)
+            need lintian lintian
+            deb=$(ls "$build"/addressbook_"$version"_*.deb)
+            findings=$(lintian --display-info --pedantic "$deb" 2>&1 || true)
+            echo "$findings"
+            if grep -E '^(E|W|P):' <<<"$findings"; then
+                echo "lintian reports errors, warnings or pedantic tags on $deb"
+                exit 1
+            fi
+            ;;
+        RPM)
+            need rpmlint rpmlint
+            rpm=$(ls "$build"/addressbook-"$version"-1.*.rpm)
+            findings=$(rpmlint -c "$here/../../cmake/rpmlint.toml" "$rpm" 2>&1 || true)
+            echo "$findings"
+            if grep -E ': (E|W): ' <<<"$findings"; then
+                echo "rpmlint reports errors or warnings on $rpm"
+                exit 1
+            fi
+            grep -q ' 0 errors, 0 warnings' <<<"$findings" || { echo "rpmlint did not check $rpm"; exit 1; }
+            ;;
+        *)
+            echo "no linter for $generator" >&2
+            exit 2
+            ;;
+    esac
+    echo "the $generator package of $version lints clean"
+    exit 0
 fi
 expect() { bash "$here/expected_files.sh" "$@"; }
 case $generator in
