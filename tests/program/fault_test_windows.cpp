@@ -227,6 +227,17 @@ std::string programPath() {
     return path + ADDRESSBOOK_PROGRAM_FROM_TESTS;
 }
 
+// What the program is started with: these handles as its standard streams (nullptr: none).
+STARTUPINFOA startupWith(HANDLE input, HANDLE output, HANDLE errors) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = errors;
+    return startup;
+}
+
 // Starts the program suspended, so that it runs only once in its job. Wine, on a busy machine,
 // now and then loses a new process while it sets it up, before its first instruction, and
 // reports ERROR_INTERNAL_ERROR: nothing of the program has run then and the case's handles
@@ -274,12 +285,8 @@ void run(const FaultCase& test, Errors errors) {
     Plumbing plumbing = plumb(test, errors);
     const bool sameHandle = test.output == Output::File && errors == Errors::SameHandle;
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = plumbing.input.get();
-    startup.hStdOutput = plumbing.output.get();
-    startup.hStdError = sameHandle ? plumbing.output.get() : plumbing.errors.get();
+    STARTUPINFOA startup = startupWith(plumbing.input.get(), plumbing.output.get(),
+                                       sameHandle ? plumbing.output.get() : plumbing.errors.get());
     PROCESS_INFORMATION child{};
     std::string failures;
     ASSERT_TRUE(startSuspended(program, startup, child, failures))
@@ -446,12 +453,7 @@ TEST_P(PipeTable, ReadsTheWholeInputAsFromAFile) {
     Handle output = inheritableFile("output", GENERIC_WRITE, CREATE_ALWAYS);
     Handle errors = inheritableFile("errors", GENERIC_WRITE, CREATE_ALWAYS);
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childsEnd.get();
-    startup.hStdOutput = output.get();
-    startup.hStdError = errors.get();
+    STARTUPINFOA startup = startupWith(childsEnd.get(), output.get(), errors.get());
     PROCESS_INFORMATION child{};
     std::string failures;
     ASSERT_TRUE(startSuspended(program, startup, child, failures))
