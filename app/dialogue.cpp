@@ -110,14 +110,12 @@ public:
     BatchedOutput& operator=(const BatchedOutput&) = delete;
 
     BatchedOutput& operator<<(std::string_view piece) {
-        if (descriptorBuffer != nullptr && !failed &&
-            descriptorBuffer->putInPlace(piece.data(), piece.size())) {
+        if (failed || (descriptorBuffer != nullptr &&
+                       descriptorBuffer->putInPlace(piece.data(), piece.size()))) {
             return *this;
         }
         const auto size = static_cast<std::streamsize>(piece.size());
-        if (!failed && buffer->sputn(piece.data(), size) != size) {
-            failed = true;
-        }
+        failed = buffer->sputn(piece.data(), size) != size;
         return *this;
     }
 

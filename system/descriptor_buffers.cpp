@@ -28,10 +28,7 @@ std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count
     }
     auto rest = static_cast<std::size_t>(count);
     // Most pieces fit in what is left of the buffer.
-    auto room = static_cast<std::size_t>(epptr() - pptr());
-    if (rest <= room) {
-        std::memcpy(pptr(), text, rest);
-        pbump(static_cast<int>(rest));
+    if (putInPlace(text, rest)) {
         return count;
     }
     if (descriptor < 0) {
@@ -40,6 +37,7 @@ std::streamsize DescriptorWriter::xsputn(const char* text, std::streamsize count
     // Otherwise the piece fills the buffer to the brim, so that every write is of the whole
     // buffer and none is larger: a pipe takes each in one piece. Whole buffers of it go out
     // from where it is, without a copy; what is left starts the next buffer.
+    auto room = static_cast<std::size_t>(epptr() - pptr());
     while (rest > 0) {
         if (pptr() == pbase() && rest >= buffer.size) {
             if (!writeAll(text, buffer.size)) {

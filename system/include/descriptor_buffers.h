@@ -48,8 +48,11 @@ public:
     // call of sputn, for writers of many small pieces; false, having taken nothing, where it
     // does not fit (sputn takes it then).
     bool putInPlace(const char* text, std::size_t count) {
-        if (count > static_cast<std::size_t>(epptr() - pptr()) || count == 0) {
-            return count == 0;
+        if (count == 0) {
+            return true;  // nothing to put, and a closed buffer has no room to put it in
+        }
+        if (count > static_cast<std::size_t>(epptr() - pptr())) {
+            return false;
         }
         std::memcpy(pptr(), text, count);
         pbump(static_cast<int>(count));
