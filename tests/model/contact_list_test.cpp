@@ -127,6 +127,11 @@ TEST(ContactList, ClearEmptiesTheListForMore) {
         model.list.append(person);
         model.expected.push_back(person);
         expectHolds(model.list, model.expected);
+        // Nothing of the cleared nodes is linked to the new ones: one goes in before the first.
+        Person* first = model.make();
+        model.list.insertAt(0, first);
+        model.expected.insert(model.expected.begin(), first);
+        expectHolds(model.list, model.expected);
     }
 }
 
