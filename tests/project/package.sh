@@ -59,6 +59,7 @@ expect() { bash "$here/expected_files.sh" "$@"; }
 case $generator in
     DEB)
         deb=$(ls "$build"/addressbook_"$version"_*.deb)
+        dpkg-deb --info "$deb"
         dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./usr/||' |
             expect system "$program"
         depends=$(dpkg-deb --field "$deb" Depends)
@@ -66,10 +67,14 @@ case $generator in
         ;;
     RPM)
         rpm=$(ls "$build"/addressbook-"$version"-1.*.rpm)
+        rpm -qpi "$rpm"
         rpm -qpl "$rpm" | sed 's|^/usr/||' | expect system "$program"
         grep -qx /usr/share/doc/addressbook/copyright <<<"$(rpm -qpL "$rpm")" ||
             { echo "$rpm has no licence"; exit 1; }
         grep -q '^libc\.so\.6' <<<"$(rpm -qpR "$rpm")" || { echo "$rpm requires no C library"; exit 1; }
+        # Captured before it is searched: grep would stop reading at its first match.
+        grep -q "^\* .* - $version-1\$" <<<"$(rpm -qp --changelog "$rpm")" ||
+            { echo "the changelog of $rpm lacks $version"; exit 1; }
         ;;
     ZIP | TGZ)
         shopt -s nullglob
