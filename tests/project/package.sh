@@ -10,7 +10,7 @@ set -euo pipefail
 usage="usage: $0 make|check|lint GENERATOR BUILD_DIR PROGRAM"
 step=${1:?$usage}
 generator=${2:?$usage}
-build=${3:?$usage}
+build=$(cd "${3:?$usage}" && pwd)
 program=${4:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
 version=$(cat "$build/VERSION")
