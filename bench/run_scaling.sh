@@ -321,10 +321,17 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
     echo
     echo "Google Benchmark, N = 10^3 to 10^6, with the fitted complexity. Run them with"
     echo "\`cmake --preset bench && cmake --build --preset bench\`, then"
-    echo "\`build/bench/bench/contact_list_bench\` and \`build/bench/bench/dialogue_bench\`."
+    echo "\`build/bench/bench/contact_list_bench\`, \`build/bench/bench/dialogue_bench\` and"
+    echo "\`build/bench/bench/record_bench\`. The last fills N records from a generated file's tokens"
+    echo "two ways: each string made straight from its token, as the floor makes them"
+    echo "(\`BM_FillFromTokens\`), and through the record's setters, as the loader fills them"
+    echo "(\`BM_FillThroughSetters\`). A setter takes its value as a string of its own and moves it"
+    echo "into the field, so every value short enough to sit inside its string is copied twice;"
+    echo "the difference between the two, a record, is what the program's load pays beyond the"
+    echo "floor's for keeping the setters."
     echo
     echo '```text'
-    for benchmark in contact_list_bench dialogue_bench; do
+    for benchmark in contact_list_bench dialogue_bench record_bench; do
         "$root/build/bench/bench/$benchmark" --benchmark_min_time=0.2 2>/dev/null |
             grep -E '^(BM_|Benchmark)'
     done
