@@ -1,5 +1,5 @@
 // What it costs to fill records from a contacts file's tokens, two ways: each of the five
-// strings made straight from its token, as the floor of the whole-run benchmarks makes them,
+// strings made straight from its token, in the floor of the whole-run benchmarks' own record,
 // and the program's way, a blank record filled through its setters, which take each value as
 // a string of its own and move it into the field. Between the two lies the second copy of
 // every value short enough to sit inside its string, which a loader that hands each token's
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "contact_generator.h"
+#include "floor_record.h"
 #include "person.h"
 
 namespace {
@@ -44,56 +45,38 @@ private:
     std::vector<std::string_view> tokens;
 };
 
-// A record of five strings made straight from their tokens.
-struct Record {
-    Record(std::string_view first, std::string_view last, std::string_view birth,
-           std::string_view email, std::string_view phone)
-        : firstName(first),
-          lastName(last),
-          birthDate(birth),
-          emailAddress(email),
-          phoneNumber(phone) {}
-
-    std::string firstName;
-    std::string lastName;
-    std::string birthDate;
-    std::string emailAddress;
-    std::string phoneNumber;
-};
-
-void BM_FillFromTokens(benchmark::State& state) {
+// Fills a vector with records made by make from each five tokens in turn, and frees them.
+template <typename Make>
+void fillRecords(benchmark::State& state, Make make) {
     const Tokens tokens(state.range(0));
     const auto& t = tokens.all();
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Record>> records;
+        std::vector<decltype(make(t.data()))> records;
         records.reserve(t.size() / 5);
         for (std::size_t i = 0; i + 5 <= t.size(); i += 5) {
-            records.push_back(
-                std::make_unique<Record>(t[i], t[i + 1], t[i + 2], t[i + 3], t[i + 4]));
+            records.push_back(make(&t[i]));
         }
         benchmark::DoNotOptimize(records.data());
     }
     state.SetComplexityN(state.range(0));
 }
 
+void BM_FillFromTokens(benchmark::State& state) {
+    fillRecords(state, [](const std::string_view* token) {
+        return std::make_unique<Record>(token[0], token[1], token[2], token[3], token[4]);
+    });
+}
+
 void BM_FillThroughSetters(benchmark::State& state) {
-    const Tokens tokens(state.range(0));
-    const auto& t = tokens.all();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<Person>> records;
-        records.reserve(t.size() / 5);
-        for (std::size_t i = 0; i + 5 <= t.size(); i += 5) {
-            auto person = std::make_unique<Person>();
-            person->setFirstName(std::string(t[i]));
-            person->setLastName(std::string(t[i + 1]));
-            person->setBirthDate(std::string(t[i + 2]));
-            person->setEmailAddress(std::string(t[i + 3]));
-            person->setPhoneNumber(std::string(t[i + 4]));
-            records.push_back(std::move(person));
-        }
-        benchmark::DoNotOptimize(records.data());
-    }
-    state.SetComplexityN(state.range(0));
+    fillRecords(state, [](const std::string_view* token) {
+        auto person = std::make_unique<Person>();
+        person->setFirstName(std::string(token[0]));
+        person->setLastName(std::string(token[1]));
+        person->setBirthDate(std::string(token[2]));
+        person->setEmailAddress(std::string(token[3]));
+        person->setPhoneNumber(std::string(token[4]));
+        return person;
+    });
 }
 
 }  // namespace
