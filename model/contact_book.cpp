@@ -1,7 +1,5 @@
 #include "contact_book.h"
 
-#include <utility>
-
 void ContactBook::clear() {
     // Each record with its node, in the order they were made, which the allocator takes
     // fastest, in one pass over the list.
